@@ -1,0 +1,49 @@
+#pragma once
+// Clip regions: sets of pixels kept as y-x banded half-open rectangles. Stands in for
+// the platform's HRGN (CreateRectRgn, CreateRoundRectRgn, CreatePolygonRgn with winding
+// fill, CombineRgn, OffsetRgn). A Region is a value with one owner: nothing to delete.
+//
+// The pixel rules of the platform (measured, see the file comment of region.cpp) decide
+// edge pixels: polygons by the pixel's top-left corner, rounded rectangles one pixel
+// short on the right and bottom, inverted rectangles normalised by swapping.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "graphics/rect.h"
+
+class Region {
+public:
+    // A half-open box: Left <= x < Right, Top <= y < Bottom.
+    using Box = TRect;
+
+    Region() = default;  // empty
+
+    static Region FromRect(const TRect& r);            // CreateRectRgn (normalised)
+    static Region FromRects(std::span<const TRect> rects);  // union of many, built in one pass
+    static Region RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t ellipseWidth, int32_t ellipseHeight);  // CreateRoundRectRgn
+    static Region Polygon(std::span<const TPoint> points);  // CreatePolygonRgn, WINDING
+
+    Region Union(const Region& other) const;        // RGN_OR
+    Region Intersect(const Region& other) const;    // RGN_AND
+    Region Xor(const Region& other) const;          // RGN_XOR
+    Region Subtract(const Region& other) const;     // RGN_DIFF
+    void Offset(int32_t dx, int32_t dy);            // OffsetRgn
+
+    bool IsEmpty() const { return m_boxes.empty(); }
+    bool Contains(int32_t x, int32_t y) const;
+    TRect Bounds() const;
+    int64_t Area() const;
+    // The boxes in y-x banded order: sorted by band, then by x; boxes of one band share
+    // Top and Bottom, do not touch or overlap; vertically adjacent bands with equal spans
+    // are merged.
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+    // Checks the banding invariant; tests call it after every operation.
+    bool SelfCheck() const;
+
+    friend bool operator==(const Region&, const Region&) = default;
+
+private:
+    std::vector<Box> m_boxes;
+};
