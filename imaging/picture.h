@@ -1,0 +1,36 @@
+#pragma once
+// A decoded picture: its colour pixels as a 24-bit bitmap and, when the format carries
+// transparency, one coverage byte per pixel (0 transparent .. 255 opaque). Stands in for
+// the platform's TGraphic as the show control receives it from a decoder.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "graphics/bitmap.h"
+
+namespace imaging {
+
+struct Picture {
+    Bitmap Pixels;
+    // Width * Height bytes, rows top-down, no padding; empty when the picture is opaque.
+    std::vector<uint8_t> Alpha;
+
+    int32_t Width() const { return Pixels.Width(); }
+    int32_t Height() const { return Pixels.Height(); }
+    bool HasAlpha() const { return !Alpha.empty(); }
+    // The picture drawn over background: transparent parts take its colour.
+    Bitmap Flatten(TColor background) const;
+};
+
+// A picture file that cannot be read. what() is the text the user or author sees, naming
+// the format ("Invalid GIF signature", "Unknown picture file extension (.xyz)").
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Pictures whose header claims more pixels than this are refused before any allocation.
+inline constexpr int64_t kMaxPicturePixels = 100'000'000;
+
+}  // namespace imaging
