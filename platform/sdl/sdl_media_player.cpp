@@ -1,0 +1,147 @@
+#include "platform/sdl/sdl_media_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/sdl/gui_notifier.h"
+
+namespace platform_sdl {
+
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int kMixerFormats = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID |
+                              MIX_INIT_OPUS;
+
+class SdlMediaPlayer;
+
+// SDL_mixer has one music channel and one finished hook; this is the player it serves.
+// The hook holds the mutex while it posts, so a player is never freed under it.
+std::mutex g_hookMutex;
+SdlMediaPlayer* g_hookOwner = nullptr;  // guarded by g_hookMutex
+
+class SdlMediaPlayer final : public music::TMediaPlayer {
+public:
+    SdlMediaPlayer() : m_notifier([this](uint64_t play) { Deliver(play); }) {}
+
+    ~SdlMediaPlayer() override
+    {
+        CloseMusic();
+        if (m_audioOpen) {
+            Mix_HookMusicFinished(nullptr);
+            {
+                std::lock_guard lock(g_hookMutex);
+                if (g_hookOwner == this)
+                    g_hookOwner = nullptr;
+            }
+            Mix_CloseAudio();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+
+    void Open() override
+    {
+        CloseMusic();
+        OpenAudio();
+        m_music = Mix_LoadMUS(FileName.c_str());
+        if (!m_music)
+            throw music::MediaPlayerError(std::string("Cannot open ") + FileName + ": " + Mix_GetError());
+    }
+
+    void Close() override { CloseMusic(); }
+
+    void Play() override
+    {
+        if (!m_music)
+            throw music::MediaPlayerError("No file is open");
+        ++m_play;  // a notice of an earlier play no longer counts
+        if (Mix_PlayMusic(m_music, 0) != 0)
+            throw music::MediaPlayerError(std::string("Cannot play ") + FileName + ": " + Mix_GetError());
+    }
+
+    void Stop() override
+    {
+        // Halting runs the finished hook here: that notice reports the stop.
+        if (m_music)
+            Mix_HaltMusic();
+    }
+
+    music::TMPModes Mode() override
+    {
+        if (!m_music)
+            return music::mpNotReady;
+        return Mix_PlayingMusic() ? music::mpPlaying : music::mpStopped;
+    }
+
+    // Called by SDL_mixer on its audio thread, or on the GUI thread inside Mix_HaltMusic.
+    void MusicFinished() { m_notifier.Post(m_play.load()); }
+
+private:
+    void OpenAudio()
+    {
+        if (m_audioOpen)
+            return;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            throw music::MediaPlayerError(std::string("No sound: ") + SDL_GetError());
+        Mix_Init(kMixerFormats);  // the formats whose decoders load; the others stay unplayable
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+            std::string why = Mix_GetError();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            throw music::MediaPlayerError("No sound device: " + why);
+        }
+        if (!std::getenv("SDL_SOUNDFONTS") && std::filesystem::exists(kSoundFont))
+            Mix_SetSoundFonts(kSoundFont);
+        {
+            std::lock_guard lock(g_hookMutex);
+            g_hookOwner = this;
+        }
+        Mix_HookMusicFinished([] {
+            std::lock_guard lock(g_hookMutex);
+            if (g_hookOwner)
+                g_hookOwner->MusicFinished();
+        });
+        m_audioOpen = true;
+    }
+
+    void CloseMusic()
+    {
+        if (!m_music)
+            return;
+        ++m_play;  // a closed play notifies nothing, not even the halt below
+        Mix_HaltMusic();
+        Mix_FreeMusic(m_music);
+        m_music = nullptr;
+    }
+
+    void Deliver(uint64_t play)
+    {
+        if (play == m_play.load() && OnNotify)
+            OnNotify();
+    }
+
+    Mix_Music* m_music = nullptr;
+    bool m_audioOpen = false;
+    std::atomic<uint64_t> m_play{0};
+    GuiNotifier m_notifier;  // last: stops before the rest goes
+};
+
+}  // namespace
+
+std::unique_ptr<music::TMediaPlayer> CreateSdlMediaPlayer()
+{
+    return std::make_unique<SdlMediaPlayer>();
+}
+
+void InstallSdlMediaPlayer()
+{
+    music::SetMediaPlayerFactory(CreateSdlMediaPlayer);
+}
+
+}  // namespace platform_sdl

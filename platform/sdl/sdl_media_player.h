@@ -1,0 +1,20 @@
+#pragma once
+// The media player on SDL2_mixer. Stands in for the MCI media player: plays WAV, OGG,
+// FLAC, Opus, MOD and MP3 files, and MIDI through FluidSynth with the General MIDI
+// sound font of timgm6mb-soundfont.
+//
+// Sound opens with the first file; without a sound device Open throws and the player
+// stays silent. SDL_AUDIODRIVER=dummy plays into the void, =disk into SDL_DISKAUDIOFILE.
+// SDL reports the end of the music on its audio thread; the notice reaches OnNotify on
+// the GUI thread through platform::GuiThread.
+#include <memory>
+
+#include "music/media_player.h"
+
+namespace platform_sdl {
+
+std::unique_ptr<music::TMediaPlayer> CreateSdlMediaPlayer();
+// Makes the playlist create the SDL media player.
+void InstallSdlMediaPlayer();
+
+}  // namespace platform_sdl
