@@ -1,0 +1,9 @@
+// The families that are not built yet: no rules, so their effects render as "no
+// effect" (see effect_families.h). Delete a family's line when its file lands.
+#include "transitions/effect_families.h"
+
+std::span<const EffectRule> VerticalCornerCopyEffects() { return {}; }
+std::span<const EffectRule> BarShredEffects() { return {}; }
+std::span<const EffectRule> CurvedDiagonalEffects() { return {}; }
+std::span<const EffectRule> SpeckleBlindEffects() { return {}; }
+std::span<const EffectRule> FadePivotPushEffects() { return {}; }
