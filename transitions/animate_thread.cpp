@@ -1,0 +1,64 @@
+#include "transitions/animate_thread.h"
+
+#include <chrono>
+
+#include "platform/clock.h"
+#include "platform/gui_thread.h"
+#include "platform/services.h"
+#include "transitions/pelmoscreen.h"
+
+TAnimateThread::TAnimateThread(TCustomPelmoscreen& control) : Control(control)
+{
+    m_thread = std::thread([this] { Execute(); });
+}
+
+TAnimateThread::~TAnimateThread()
+{
+    // The control joins every worker before it lets go of it; this is the last resort
+    // for a worker whose control failed to.
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TAnimateThread::WaitFinished(uint32_t ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_finishedChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished.load(); });
+}
+
+void TAnimateThread::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TAnimateThread::Execute()
+{
+    platform::GuiThread& gui = *platform::Services().gui;
+    platform::Clock* clock = platform::Services().clock;
+    while (!m_terminated && !Control.m_manual && !Control.m_stopping) {
+        try {
+            const uint32_t t0 = clock->TickCount();
+            gui.RunAndWait([this] { Control.AdvanceFrame(); });
+            const uint32_t t1 = clock->TickCount();
+            if (Control.AtEnd()) {
+                m_terminated = true;
+            } else {
+                const uint32_t spent = t1 - t0;  // modulo 2^32: a wrap does no harm
+                const uint32_t delay = Control.m_delay;
+                if (spent < delay)
+                    clock->Sleep(delay - spent);
+            }
+        } catch (...) {
+            // A failed frame is skipped; the next one follows after the delay as usual.
+        }
+    }
+    try {
+        gui.RunAndWait([this] { Control.ThreadEnded(this); });
+    } catch (...) {
+        // An OnComplete handler that raises must not take the worker down with it.
+    }
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+    m_finishedChanged.notify_all();
+}

@@ -1,0 +1,214 @@
+// Preparing the next picture before its transition: load by extension, fit or crop it to
+// the control, compose it onto the background, draw the caption, and pad it so that it
+// covers the previous picture. Every effect then works on this prepared picture.
+//
+// Each step that changes the picture builds a new bitmap, draws into it and assigns it
+// to Picture (which fires PictureChanged).
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "graphics/draw.h"
+#include "graphics/stretch.h"
+#include "imaging/format_registry.h"
+#include "platform/random.h"
+#include "transitions/pelmoscreen.h"
+
+namespace {
+
+std::string UpperExtension(const std::string& fileName)
+{
+    std::string ext = "." + imaging::PictureExtension(fileName);
+    if (ext == ".")
+        return "";
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName)
+{
+    const std::string ext = UpperExtension(fileName);
+    imaging::Picture loaded = imaging::LoadPicture(fileName);
+    // JPEG, GIF and BMP stay as they are decoded (a GIF keeps its transparency); every
+    // other format leaves as a plain bitmap with its transparent parts in Color.
+    if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF" || ext == ".BMP") {
+        picture.Assign(std::move(loaded));
+        return;
+    }
+    picture.Assign(loaded.Flatten(control.Color()));
+}
+
+void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
+{
+    try {
+        LoadPictureFile(*this, m_picture, fileName);
+        if (!PrepareOnLoad)
+            return;
+        FitPicture(ImageSize);
+        PictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
+        ComposeBackground();
+        ComposeCaption();
+        if (!PreviousPicture) {
+            PreviousPicture = std::make_unique<PictureHolder>();
+            PreviousPicture->Assign(&m_picture);
+        }
+        PadPicture();
+    } catch (const std::exception&) {
+        // A picture that cannot be read leaves the previous one in place; the show goes on.
+    }
+}
+
+Bitmap TCustomPelmoscreen::ControlSizedBitmap() const
+{
+    Bitmap b(m_width, m_height);
+    b.Fill(m_color);
+    return b;
+}
+
+void TCustomPelmoscreen::FitPicture(uint8_t mode)
+{
+    if (!m_picture.HasGraphic() || m_width <= 0 || m_height <= 0)
+        return;
+    const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
+    const bool larger = pw > W || ph > H;
+    if (mode == 0 || mode == 2) {
+        if (mode == 0 && !larger)
+            return;
+        int32_t w, h;
+        if (static_cast<double>(pw) / W > static_cast<double>(ph) / H) {
+            const double r = static_cast<double>(pw) / W;
+            w = W;
+            h = static_cast<int32_t>(std::trunc(ph / r));
+        } else {
+            const double r = static_cast<double>(ph) / H;
+            h = H;
+            w = static_cast<int32_t>(std::trunc(pw / r));
+        }
+        // A very long, thin picture keeps at least one row or column rather than
+        // vanishing (an empty picture would never start a transition).
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        Bitmap fitted(w, h);
+        fitted.Fill(m_color);
+        StretchGraphic(fitted, TRect{0, 0, w, h}, m_picture.Graphic());
+        AssignPicture(std::move(fitted));
+    } else if (mode == 1) {
+        if (!larger)
+            return;
+        // Cut the centre: along a longer side the middle W (or H) pixels go to 0,
+        // along a shorter one the whole side is centred.
+        const int32_t x = pw > W ? -((pw - W) / 2) : (W - pw) / 2;
+        const int32_t y = ph > H ? -((ph - H) / 2) : (H - ph) / 2;
+        Bitmap cut = ControlSizedBitmap();
+        DrawGraphic(cut, x, y, m_picture.Graphic());
+        AssignPicture(std::move(cut));
+    }
+}
+
+void TCustomPelmoscreen::ComposeBackground()
+{
+    if (!m_picture.HasGraphic())
+        return;
+    const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
+    const bool random = RandomPosition && (pw < W || ph < H);
+    const bool back = BackKind != 0;
+    if (!random && !back)
+        return;
+    Bitmap composed = ControlSizedBitmap();
+    if (BackKind != 0 && BackImage && BackImage->HasGraphic()) {
+        const imaging::Picture& image = BackImage->Graphic();
+        if (BackKind == 1)
+            Tile(composed, composed.Bounds(), image.Flatten(m_color), TPoint{0, 0});
+        else
+            StretchGraphic(composed, composed.Bounds(), image);
+    }
+    int32_t x, y;
+    if (random) {
+        x = platform::Rng().Next(W - pw);
+        y = platform::Rng().Next(H - ph);
+    } else {
+        x = (W - pw) / 2;
+        y = (H - ph) / 2;
+    }
+    DrawGraphic(composed, x, y, m_picture.Graphic());
+    AssignPicture(std::move(composed));
+}
+
+void TCustomPelmoscreen::ComposeCaption()
+{
+    if (CaptionText.empty() || CaptionPosition == 0 || !m_picture.HasGraphic())
+        return;
+    Bitmap composed = ControlSizedBitmap();
+    DrawGraphic(composed, (m_width - m_picture.Width()) / 2, (m_height - m_picture.Height()) / 2, m_picture.Graphic());
+    DrawCaption(composed);
+    AssignPicture(std::move(composed));
+}
+
+void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
+{
+    if (CaptionText.empty() || CaptionPosition == 0)
+        return;
+    platform::TextPainter* text = m_host ? m_host->Text() : nullptr;
+    if (!text)
+        return;
+    const int32_t W = m_width, H = m_height;
+    const platform::TextExtent extent = text->Measure(CaptionFont, CaptionText);
+    const int32_t TW = extent.Width, TH = extent.Height;
+    int32_t x, y;
+    if (CaptionPosition == 5) {
+        x = std::max(CaptionX, 0);
+        y = std::max(CaptionY, 0);
+        if (x > W)
+            x = W - TW;
+        if (y > H)
+            y = H - TH;
+    } else {
+        x = (W - TW) / 2;
+        const int32_t T = (H - RectHeight(PictureRect)) / 2;  // top of a vertically centred picture
+        const int32_t G = TH + 10;
+        switch (CaptionPosition) {
+        case 1: y = T + RectHeight(PictureRect) + 10; break;
+        case 2: y = T - G; break;
+        case 4: y = 10; break;
+        default: y = H - G; break;
+        }
+        if (y < 10)
+            y = 10;
+        if (y > H - G)
+            y = H - G;
+        if (x < 0)
+            x = 0;
+    }
+    text->Draw(canvas, x, y, CaptionFont, CaptionText);
+}
+
+void TCustomPelmoscreen::PadPicture()
+{
+    if (BackKind != 0 || !m_picture.HasGraphic())
+        return;
+    const int32_t pw = m_picture.Width(), ph = m_picture.Height();
+    TRect r = TRect{0, 0, pw, ph};
+    if (PadToClient)
+        r = ClientRect();
+    else if (PreviousPicture)
+        r = TRect{0, 0, PreviousPicture->Width(), PreviousPicture->Height()};
+    std::optional<Bitmap> padded;
+    if (PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
+        // Along a side where the picture is already as long as r it gets a margin of two
+        // pixels before and one after.
+        padded.emplace(std::max(pw, RectWidth(r)) + 3, std::max(ph, RectHeight(r)) + 3);
+        padded->Fill(m_color);
+        const int32_t x = (padded->Width() - pw) / 2 + 1, y = (padded->Height() - ph) / 2 + 1;
+        DrawGraphic(*padded, x, y, m_picture.Graphic());
+        PictureRect = TRect{x, y, x + pw, y + ph};
+    }
+    if (!PreviousPicture)
+        PreviousPicture = std::make_unique<PictureHolder>();
+    PreviousPicture->Assign(&m_picture);
+    if (padded)
+        AssignPicture(std::move(*padded));
+}
