@@ -33,4 +33,11 @@ public:
 // Pictures whose header claims more pixels than this are refused before any allocation.
 inline constexpr int64_t kMaxPicturePixels = 100'000'000;
 
+// Checks a size read from a header before anything is allocated for it: both sides at
+// least 1 and at most kMaxPicturePixels pixels in all. Throws DecodeError naming format.
+void CheckPictureSize(const char* format, int64_t width, int64_t height);
+
+// A black picture of a checked size, with an alpha plane (all opaque) when withAlpha.
+Picture NewPicture(const char* format, int64_t width, int64_t height, bool withAlpha = false);
+
 }  // namespace imaging

@@ -1,0 +1,53 @@
+#pragma once
+// One picture decoder: how to tell its files by their first bytes, and how to read them.
+// Stands in for the platform's TGraphic subclasses that the format registry creates.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "imaging/picture.h"
+
+namespace imaging {
+
+// What a decoder reads: the file's bytes and, when they came from a file, its path. Only
+// the Dr. Halo decoder looks at the path, for the palette file kept beside the picture.
+struct DecodeSource {
+    std::span<const uint8_t> data;
+    std::filesystem::path path;
+};
+
+struct Decoder {
+    const char* name;  // "JPEG", shown by `imagesaver-tool formats`
+    // True when the bytes start like this format; nullptr when the format has no signature
+    // strong enough to recognise a file without extension.
+    bool (*sniff)(std::span<const uint8_t> data);
+    // Throws DecodeError with a text naming the format.
+    Picture (*decode)(const DecodeSource& source);
+};
+
+// The decoders, one file each.
+#define IMAGING_DECODER(Name)                          \
+    bool Sniff##Name(std::span<const uint8_t> data);   \
+    Picture Decode##Name(const DecodeSource& source);
+IMAGING_DECODER(Jpeg)
+IMAGING_DECODER(Png)
+IMAGING_DECODER(Gif)
+IMAGING_DECODER(Bmp)
+IMAGING_DECODER(Ico)
+IMAGING_DECODER(Wmf)
+IMAGING_DECODER(Emf)
+IMAGING_DECODER(Tiff)
+IMAGING_DECODER(Eps)
+IMAGING_DECODER(Tga)
+IMAGING_DECODER(Pcx)
+IMAGING_DECODER(Sgi)
+IMAGING_DECODER(Psd)
+IMAGING_DECODER(Netpbm)
+IMAGING_DECODER(Rla)
+IMAGING_DECODER(Autodesk)
+IMAGING_DECODER(Pcd)
+IMAGING_DECODER(Cut)
+IMAGING_DECODER(Psp)
+#undef IMAGING_DECODER
+
+}  // namespace imaging

@@ -1,0 +1,150 @@
+// JPEG through libjpeg, read from memory.
+//
+// libjpeg reports fatal errors through a callback that must not return: ours longjmps back
+// into ReadHeader or ReadPixels. Those two frames hold plain C data only, and the jump
+// never crosses a frame with a destructor; the picture is allocated between them by
+// DecodeJpeg, which destroys the decompressor on every path.
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "imaging/byte_reader.h"
+#include "imaging/decoder.h"
+
+namespace imaging {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (a damaged but readable stream) are not fatal: such a picture still shows. A
+// file that ends early is: libjpeg would pad it with grey and call it a warning.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->truncated = true;
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// A hostile progressive file can hold thousands of tiny scans, each a pass over the whole
+// picture; real files have a dozen or so.
+constexpr int kMaxScans = 1000;
+
+void OnProgress(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "too many progressive scans");
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// The largest working memory libjpeg may take (a progressive 100-megapixel picture keeps
+// all its coefficients, about 6 bytes a pixel).
+constexpr long kMaxWorkingMemory = 1024L * 1024 * 1024;
+
+bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mgr* progress,
+                const uint8_t* data, size_t size)
+{
+    if (setjmp(err->jump))
+        return false;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxWorkingMemory;
+    progress->progress_monitor = OnProgress;
+    cinfo->progress = progress;
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(cinfo, TRUE);
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    return true;
+}
+
+// Adobe writers store CMYK inverted (0 = full ink), and so does libjpeg's output for them.
+void CmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool adobe)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!adobe)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[0] = static_cast<uint8_t>((y * k + 127) / 255);
+        out[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        out[2] = static_cast<uint8_t>((c * k + 127) / 255);
+    }
+}
+
+// Rows go straight into the bitmap; CMYK rows through scratch (4 bytes a pixel).
+bool ReadPixels(jpeg_decompress_struct* cinfo, ErrorManager* err, uint8_t* bits, size_t stride,
+                uint8_t* scratch)
+{
+    if (setjmp(err->jump))
+        return false;
+    jpeg_start_decompress(cinfo);
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        uint8_t* row = bits + static_cast<size_t>(cinfo->output_scanline) * stride;
+        JSAMPROW target = cmyk ? scratch : row;
+        jpeg_read_scanlines(cinfo, &target, 1);
+        if (cmyk)
+            CmykToBgr(scratch, row, cinfo->output_width, cinfo->saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool SniffJpeg(std::span<const uint8_t> data)
+{
+    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+Picture DecodeJpeg(const DecodeSource& source)
+{
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+
+    Picture picture;
+    std::vector<uint8_t> scratch;
+    bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), source.data.size());
+    if (ok) {
+        try {
+            picture = NewPicture("JPEG", cinfo.image_width, cinfo.image_height);
+            if (cinfo.out_color_space == JCS_CMYK)
+                scratch.resize(static_cast<size_t>(cinfo.image_width) * 4);
+        } catch (...) {
+            jpeg_destroy_decompress(&cinfo);
+            throw;
+        }
+        ok = ReadPixels(&cinfo, &err, picture.Pixels.Bits(), static_cast<size_t>(picture.Pixels.Stride()),
+                        scratch.data());
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok)
+        Fail(err.truncated ? std::string("Truncated JPEG data") : std::string("Invalid JPEG data: ") + err.message);
+    return picture;
+}
+
+}  // namespace imaging

@@ -1,0 +1,30 @@
+// Metafiles are vector drawings that the platform rendered itself. They keep their place in
+// the registry, so their files are told apart from unknown ones, and fail with a plain word.
+#include <cstring>
+
+#include "imaging/byte_reader.h"
+#include "imaging/decoder.h"
+
+namespace imaging {
+
+bool SniffWmf(std::span<const uint8_t> data)
+{
+    static constexpr uint8_t kPlaceable[4] = {0xD7, 0xCD, 0xC6, 0x9A};
+    if (data.size() >= 4 && std::memcmp(data.data(), kPlaceable, 4) == 0)
+        return true;
+    // A bare metafile header: type 1 or 2, header size 9 words, version 0x100 or 0x300.
+    return data.size() >= 18 && (data[0] == 1 || data[0] == 2) && data[1] == 0 && data[2] == 9 && data[3] == 0 &&
+           data[4] == 0 && (data[5] == 1 || data[5] == 3);
+}
+
+bool SniffEmf(std::span<const uint8_t> data)
+{
+    return data.size() >= 44 && data[0] == 1 && data[1] == 0 && data[2] == 0 && data[3] == 0 &&
+           std::memcmp(data.data() + 40, " EMF", 4) == 0;
+}
+
+Picture DecodeWmf(const DecodeSource&) { Fail("Windows metafiles (WMF) are not supported here"); }
+
+Picture DecodeEmf(const DecodeSource&) { Fail("Enhanced metafiles (EMF) are not supported here"); }
+
+}  // namespace imaging

@@ -1,0 +1,49 @@
+#include "imaging/picture.h"
+
+#include <string>
+
+namespace imaging {
+
+void CheckPictureSize(const char* format, int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        throw DecodeError(std::string("Invalid ") + format + " picture size (" + std::to_string(width) + " x " +
+                          std::to_string(height) + ")");
+    // Compared one side at a time first so that the product cannot overflow.
+    if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels)
+        throw DecodeError(std::string(format) + " picture too large (" + std::to_string(width) + " x " +
+                          std::to_string(height) + ")");
+}
+
+Picture NewPicture(const char* format, int64_t width, int64_t height, bool withAlpha)
+{
+    CheckPictureSize(format, width, height);
+    Picture picture;
+    picture.Pixels.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (withAlpha)
+        picture.Alpha.assign(static_cast<size_t>(width * height), 255);
+    return picture;
+}
+
+Bitmap Picture::Flatten(TColor background) const
+{
+    Bitmap out = Pixels;
+    if (!HasAlpha())
+        return out;
+    const int bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    const int32_t w = Width();
+    for (int32_t y = 0; y < Height(); ++y) {
+        uint8_t* p = out.Row(y);
+        const uint8_t* a = Alpha.data() + static_cast<size_t>(y) * w;
+        for (int32_t x = 0; x < w; ++x, p += 3) {
+            const int cover = a[x];
+            if (cover == 255)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>((p[c] * cover + bg[c] * (255 - cover) + 127) / 255);
+        }
+    }
+    return out;
+}
+
+}  // namespace imaging

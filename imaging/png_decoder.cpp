@@ -1,0 +1,75 @@
+// PNG through libpng's simplified reading interface, from memory. It converts every colour
+// type and depth to 8-bit BGR or BGRA and keeps its own setjmp inside libpng.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "imaging/byte_reader.h"
+#include "imaging/decoder.h"
+
+namespace imaging {
+
+namespace {
+
+// Frees libpng's state on every path.
+struct ImageGuard {
+    png_image image{};
+    ImageGuard() { image.version = PNG_IMAGE_VERSION; }
+    ~ImageGuard() { png_image_free(&image); }
+};
+
+[[noreturn]] void FailPng(const png_image& image)
+{
+    const char* message = image.message;
+    // libpng names a short file in several ways; say it once, plainly.
+    if (std::strstr(message, "EOF") || std::strstr(message, "truncated") || std::strstr(message, "Not enough"))
+        Fail("Truncated PNG data");
+    Fail(std::string("Invalid PNG data: ") + message);
+}
+
+}  // namespace
+
+bool SniffPng(std::span<const uint8_t> data)
+{
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
+}
+
+Picture DecodePng(const DecodeSource& source)
+{
+    if (!SniffPng(source.data))
+        Fail(source.data.size() < 8 ? "Truncated PNG data" : "Invalid PNG signature");
+    ImageGuard guard;
+    png_image& image = guard.image;
+    if (!png_image_begin_read_from_memory(&image, source.data.data(), source.data.size()))
+        FailPng(image);
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    Picture picture = NewPicture("PNG", image.width, image.height, alpha);
+    if (!alpha) {
+        image.format = PNG_FORMAT_BGR;
+        if (!png_image_finish_read(&image, nullptr, picture.Pixels.Bits(), picture.Pixels.Stride(), nullptr))
+            FailPng(image);
+        return picture;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    const size_t w = image.width;
+    std::vector<uint8_t> bgra(w * 4 * image.height);
+    if (!png_image_finish_read(&image, nullptr, bgra.data(), static_cast<png_int_32>(w * 4), nullptr))
+        FailPng(image);
+    const uint8_t* in = bgra.data();
+    uint8_t* a = picture.Alpha.data();
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        uint8_t* out = picture.Pixels.Row(y);
+        for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            *a++ = in[3];
+        }
+    }
+    return picture;
+}
+
+}  // namespace imaging

@@ -1,0 +1,2 @@
+// Formats ImageMagick cannot write, made byte by byte.
+#include <gtest/gtest.h>
