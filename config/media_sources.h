@@ -1,0 +1,39 @@
+#pragma once
+// The picture and music lists of the settings file ("Pictures" and "Music"): one entry per
+// key, enabled unless its value is 0. Entries are checked and resolved (addresses, folders,
+// prefixed forms, bare names looked up in the sample folder and beside the program); picture
+// folders are expanded into their JPEG, GIF and BMP files.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/ini_file.h"
+
+// Decodes "**" to "=", checks that Entry names something usable and rewrites it to the
+// form the list keeps. Reads InstallFolder and ProgramFolder.
+bool ResolveMediaEntry(std::string& Entry);
+
+// Fills List from the keys of Section in ini (every key, however many); expandFolders
+// replaces a folder entry by its pictures (the picture list) instead of keeping it.
+void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::vector<std::string>& List,
+                   bool expandFolders);
+
+// Appends Folder's *.jpg, then *.gif, then *.bmp files, each group in name order without
+// regard to case, skipping paths List already holds (compared without regard to case).
+void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List);
+
+// Puts List into a random order drawn from the shared generator, seeded from the clock.
+void ShuffleList(std::vector<std::string>& List);
+
+// The music playlist lives in a layer above this one; it registers how a list is started.
+// The starter stops what plays, takes the list with its random and loop choices, and starts
+// the first entry.
+using MusicStarter = std::function<void(const std::vector<std::string>& list, bool random, bool loop)>;
+void SetMusicStarter(MusicStarter starter);
+// Receives the MediaPlayerMp3 choice each time the settings are read.
+using MusicPlayerChoice = std::function<void(bool mediaPlayerMp3)>;
+void SetMusicPlayerChoice(MusicPlayerChoice choice);
+void NotifyMusicPlayerChoice(bool mediaPlayerMp3);
+
+// Starts the saver's music when PlayMusic is on and MusicList is not empty.
+void StartBackgroundMusic();

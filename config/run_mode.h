@@ -1,0 +1,11 @@
+#pragma once
+// How this process was started, set once by the entry from the command line.
+#include <cstdint>
+
+// 1 settings dialog (no argument), 2 settings dialog (/c), 3 show (/s), 4 preview (/p id),
+// 5 password change (/a id).
+extern int32_t RunMode;
+// The window given on the command line for /p and /a (an X11 window id); 0 if none.
+extern int32_t HostWindow;
+// The active window when the command line was read, for modes 2 and 3; 0 otherwise.
+extern uint64_t PreviousForegroundWindow;

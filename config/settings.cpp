@@ -1,0 +1,170 @@
+#include "config/settings.h"
+
+#include <type_traits>
+
+#include "config/media_sources.h"
+#include "config/run_mode.h"
+#include "config/utils.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
+TSaverSetting SaverSetting;
+config::IniFile SettingsIni;
+std::string SettingsFileName;
+std::string SaverName;
+std::string ProgramFolder;
+std::string InstallFolder;
+std::vector<std::string> CaptionKeys;
+int32_t MouseMoveTolerance = 20;
+
+int32_t RunMode = 1;
+int32_t HostWindow = 0;
+uint64_t PreviousForegroundWindow = 0;
+
+const char* const DefaultInstallFolders[2] = {
+    "/usr/share/orvane/screensaver-pro/",
+    "/usr/share/orvane/screensaver/",
+};
+
+namespace {
+
+// Registry keys that may name the builder's install folder, the saver's own first.
+std::string InstallFolderFromRegistry()
+{
+    platform::Registry* registry = platform::Services().registry;
+    if (!registry)
+        return {};
+    for (const std::string& key : {"Software\\Quendal\\" + SaverName, std::string("Software\\Quendal\\PelmoPro")}) {
+        if (auto value = registry->ReadString(key, ""))
+            return *value + PathDelim;
+    }
+    return {};
+}
+
+std::string DefaultOf(const SettingField& field)
+{
+    switch (field.defaultBase) {
+    case DefaultBase::InstallFolder: return InstallFolder + field.defaultText;
+    case DefaultBase::ProgramFolder: return ProgramFolder + field.defaultText;
+    case DefaultBase::None: break;
+    }
+    return field.defaultText;
+}
+
+int32_t DefaultInteger(const SettingField& field)
+{
+    return config::StrToInt(field.defaultText).value_or(0);
+}
+
+void ReadField(const config::IniFile& ini, const SettingField& field, TSaverSetting& s)
+{
+    if (!field.key) {  // not in the file: its default only
+        if (auto m = std::get_if<std::string TSaverSetting::*>(&field.member))
+            s.*(*m) = DefaultOf(field);
+        return;
+    }
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_reference_t<decltype(s.*member)>;
+            if constexpr (std::is_same_v<V, bool>) {
+                s.*member = ini.ReadBool(field.section, field.key, DefaultInteger(field) != 0);
+            } else if constexpr (std::is_same_v<V, uint8_t>) {
+                s.*member = static_cast<uint8_t>(ini.ReadInteger(field.section, field.key, DefaultInteger(field)) & 0xFF);
+            } else if constexpr (std::is_same_v<V, int32_t> || std::is_same_v<V, TColor>) {
+                s.*member = static_cast<V>(ini.ReadInteger(field.section, field.key, DefaultInteger(field)));
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                s.*member = ini.ReadString(field.section, field.key, DefaultOf(field));
+            } else if constexpr (std::is_same_v<V, TEffectSet>) {
+                s.*member = ParseEffectList(ini.ReadString(field.section, field.key, DefaultOf(field)));
+            }
+            // The media lists are read by LoadMediaList.
+        },
+        field.member);
+}
+
+bool WriteField(config::IniFile& ini, const SettingField& field, const TSaverSetting& s)
+{
+    return std::visit(
+        [&](auto member) {
+            using V = std::remove_cv_t<std::remove_reference_t<decltype(s.*member)>>;
+            if constexpr (std::is_same_v<V, bool>)
+                return ini.WriteBool(field.section, field.key, s.*member);
+            else if constexpr (std::is_same_v<V, uint8_t>)
+                return ini.WriteInteger(field.section, field.key, s.*member);
+            else if constexpr (std::is_same_v<V, int32_t> || std::is_same_v<V, TColor>)
+                return ini.WriteInteger(field.section, field.key, static_cast<int32_t>(s.*member));
+            else if constexpr (std::is_same_v<V, std::string>)
+                return ini.WriteString(field.section, field.key, s.*member);
+            else
+                return false;  // lists and the effect set are never written
+        },
+        field.member);
+}
+
+}  // namespace
+
+void InitSettingsPaths()
+{
+    MouseMoveTolerance = 20;
+    CaptionKeys.clear();
+    SaverSetting.PictureList.clear();
+    SaverSetting.MusicList.clear();
+    ProgramFolder = GetProgramFolder();
+
+    // A name with "~" may be a short alias of the program; the display name is the long one.
+    const std::string programFile = ProgramFileName();
+    std::string name = ExtractFileName(programFile);
+    if (name.find('~') != std::string::npos)
+        name = GetDisplayName(programFile);
+    SaverName = FileNameWithoutExt(name);
+    SettingsFileName = ProgramFolder + SaverName + ".002";
+
+    InstallFolder = InstallFolderFromRegistry();
+    if (InstallFolder.size() < 3)
+        InstallFolder = DirectoryExists(DefaultInstallFolders[0]) ? DefaultInstallFolders[0] : DefaultInstallFolders[1];
+
+    SaverSetting.TempImageFile = ProgramFolder + "tempimagefile";
+    if (SettingsIni.FileName().empty())
+        SettingsIni.Load(SettingsFileName);
+}
+
+void ReadSettings()
+{
+    for (const SettingField& field : SaverSettingSchema())
+        ReadField(SettingsIni, field, SaverSetting);
+
+    const int32_t position = SettingsIni.ReadInteger("Caption", "Position", 0);
+    SaverSetting.CaptionPosition = (position >= 1 && position <= 5) ? static_cast<uint8_t>(position) : 0;
+
+    std::string& background = SaverSetting.Back_Image_Filename;
+    if (!background.empty() && !IsAbsolutePath(background))
+        background = InstallFolder + background;
+
+    NotifyMusicPlayerChoice(SaverSetting.MediaPlayerMp3);
+}
+
+bool WriteSettings()
+{
+    // Everything goes into the in-memory file first and reaches the disk in one
+    // replacement, so a failure can never leave half the keys written.
+    for (const SettingField* field : WrittenFieldsInOrder())
+        WriteField(SettingsIni, *field, SaverSetting);
+    return SettingsIni.Flush();
+}
+
+bool UseStaticPreview()
+{
+    return SaverSetting.Build_UseStaticPreview && ResolveMediaEntry(SaverSetting.Build_StaticImage);
+}
+
+void LoadSaverSettings()
+{
+    platform::Rng().Randomize();
+    InitSettingsPaths();
+    ReadSettings();
+    LoadMediaList(SettingsIni, "Pictures", SaverSetting.PictureList, true);
+    LoadMediaList(SettingsIni, "Music", SaverSetting.MusicList, false);
+    if (SaverSetting.ImageSequence == 2)
+        ShuffleList(SaverSetting.PictureList);
+}
