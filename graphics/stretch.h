@@ -13,10 +13,38 @@
 #include "graphics/bitmap.h"
 #include "graphics/region.h"
 
+// StretchBlt(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, SRCCOPY) in COLORONCOLOR mode.
+// Source extents must be positive (a source extent <= 0, like a destination extent of
+// 0, draws nothing); destination extents may be negative.
 void StretchCopy(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                  const Bitmap& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                  const Region* clip = nullptr);
 
+// The same with rectangles, as a canvas copies Source into Dest: the extents are
+// Right - Left and Bottom - Top, so a destination with Right < Left mirrors.
+inline void StretchCopy(Bitmap& dst, const TRect& dest, const Bitmap& src, const TRect& source,
+                        const Region* clip = nullptr)
+{
+    StretchCopy(dst, dest.Left, dest.Top, RectWidth(dest), RectHeight(dest), src, source.Left,
+                source.Top, RectWidth(source), RectHeight(source), clip);
+}
+
 // Copies src unscaled with its top-left corner at (dx, dy), only inside clip.
 // Stands in for Canvas.Draw with a clip region selected.
 void DrawThroughRegion(Bitmap& dst, int32_t dx, int32_t dy, const Bitmap& src, const Region& clip);
+
+// The platform's index rule per axis. For destination pixel i (0 <= i < d, counted from
+// the destination origin in drawing order) of a copy from s source pixels into d
+// destination pixels (s, d >= 1), the source pixel counted from the source origin:
+//   d = s: i;  d > s: ((2i + 1)s - 1) // 2d;
+//   d < s, horizontal: ((2i + 2)s - d) // 2d, but s - 2 for d = 1 when not mirrored;
+//   d < s, vertical: (2is + d) // 2d.
+enum class StretchAxis { Horizontal, Vertical };
+int32_t StretchSourceIndex(StretchAxis axis, int32_t i, int32_t s, int32_t d, bool mirrored);
+
+// The same copy as StretchCopy, one pixel at a time straight from the rule above: the
+// reference the fast path is tested against (and used instead of it when
+// IMAGESAVER_REFERENCE is set).
+void StretchCopyReference(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                          const Bitmap& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                          const Region* clip = nullptr);

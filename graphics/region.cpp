@@ -1,0 +1,496 @@
+// Regions as y-x banded boxes, kept the way pixman and GDI keep them.
+//
+// A region is a vector of half-open boxes (Left <= x < Right, Top <= y < Bottom) sorted
+// into bands. A band is a maximal run of boxes with the same Top and Bottom; its boxes
+// are sorted by Left and neither overlap nor touch (Right < next Left). Bands are sorted
+// by Top and do not overlap (a band's Top >= the previous band's Bottom). Two bands that
+// touch (Top == previous Bottom) hold different spans: touching bands with equal spans
+// are merged into one. No box is empty. With these rules every set of pixels has exactly
+// one representation, so comparing the box vectors compares the sets. SelfCheck tests
+// the rules; the tests call it after every operation.
+//
+// Every builder produces its rows in ascending order through BandWriter, which merges a
+// band into the one above when both hold the same spans. The set operations sweep both
+// operands band by band: between two consecutive band edges of either operand both have
+// fixed spans, which are combined by one sweep over their x edges.
+#include "graphics/region.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+using Box = Region::Box;
+
+struct Span {
+    int32_t left;
+    int32_t right;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+// Curved and slanted shapes produce one band per row; this many rows is far beyond any
+// screen and bounds the memory a hostile size could ask for.
+constexpr int64_t kMaxShapeRows = int64_t{1} << 22;
+
+// Appends [left, right) to spans sorted by left, merging it with the last span when they
+// overlap or touch.
+void AppendSpan(std::vector<Span>& spans, int32_t left, int32_t right)
+{
+    if (left >= right)
+        return;
+    if (!spans.empty() && left <= spans.back().right) {
+        spans.back().right = std::max(spans.back().right, right);
+        return;
+    }
+    spans.push_back(Span{left, right});
+}
+
+// Appends bands in ascending order of y, keeping the invariant.
+class BandWriter {
+public:
+    explicit BandWriter(std::vector<Box>& out) : m_out(out) {}
+
+    // spans: sorted, not touching (as AppendSpan leaves them). top < bottom, and top >=
+    // the bottom of the band added before.
+    void Add(int32_t top, int32_t bottom, const std::vector<Span>& spans)
+    {
+        if (top >= bottom || spans.empty())
+            return;
+        if (m_hasPrevious && m_previousBottom == top && SameAsPrevious(spans)) {
+            for (size_t k = m_previousStart; k < m_out.size(); ++k)
+                m_out[k].Bottom = bottom;
+            m_previousBottom = bottom;
+            return;
+        }
+        m_previousStart = m_out.size();
+        m_previousBottom = bottom;
+        m_hasPrevious = true;
+        for (const Span& s : spans)
+            m_out.push_back(Box{s.left, top, s.right, bottom});
+    }
+
+private:
+    bool SameAsPrevious(const std::vector<Span>& spans) const
+    {
+        if (m_out.size() - m_previousStart != spans.size())
+            return false;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const Box& b = m_out[m_previousStart + k];
+            if (b.Left != spans[k].left || b.Right != spans[k].right)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Box>& m_out;
+    size_t m_previousStart = 0;
+    int32_t m_previousBottom = 0;
+    bool m_hasPrevious = false;
+};
+
+// Index one past the last box of the band starting at i.
+size_t BandEnd(const std::vector<Box>& boxes, size_t i)
+{
+    size_t e = i;
+    while (e < boxes.size() && boxes[e].Top == boxes[i].Top)
+        ++e;
+    return e;
+}
+
+enum class Op { Or, And, Xor, Diff };
+
+bool Apply(Op op, bool a, bool b)
+{
+    switch (op) {
+    case Op::Or: return a || b;
+    case Op::And: return a && b;
+    case Op::Xor: return a != b;
+    case Op::Diff: return a && !b;
+    }
+    return false;
+}
+
+// Combines the spans of one band of each operand (either may be empty) by a sweep over
+// their x edges: edge 2k of a run of boxes is box k's Left, edge 2k + 1 its Right.
+void CombineSpans(const Box* a, size_t na, const Box* b, size_t nb, Op op, std::vector<Span>& out)
+{
+    out.clear();
+    constexpr int64_t kEnd = std::numeric_limits<int64_t>::max();
+    auto edge = [](const Box* boxes, size_t k) -> int64_t { return k % 2 ? boxes[k / 2].Right : boxes[k / 2].Left; };
+    size_t ka = 0, kb = 0;
+    bool inside = false;
+    int32_t start = 0;
+    while (ka < 2 * na || kb < 2 * nb) {
+        const int64_t xa = ka < 2 * na ? edge(a, ka) : kEnd;
+        const int64_t xb = kb < 2 * nb ? edge(b, kb) : kEnd;
+        const int64_t x = std::min(xa, xb);
+        if (xa == x)
+            ++ka;
+        if (xb == x)
+            ++kb;
+        const bool now = Apply(op, ka % 2 == 1, kb % 2 == 1);
+        if (now && !inside)
+            start = static_cast<int32_t>(x);
+        else if (!now && inside)
+            AppendSpan(out, start, static_cast<int32_t>(x));
+        inside = now;
+    }
+}
+
+std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b, Op op)
+{
+    std::vector<Box> out;
+    BandWriter writer(out);
+    std::vector<Span> spans;
+    constexpr int64_t kEnd = std::numeric_limits<int64_t>::max();
+    size_t ia = 0, ib = 0;
+    int64_t y = std::numeric_limits<int64_t>::min();  // everything above y is done
+    while (ia < a.size() || ib < b.size()) {
+        if (op == Op::And && (ia == a.size() || ib == b.size()))
+            break;
+        if (op == Op::Diff && ia == a.size())
+            break;
+        const int64_t aTop = ia < a.size() ? std::max<int64_t>(a[ia].Top, y) : kEnd;
+        const int64_t bTop = ib < b.size() ? std::max<int64_t>(b[ib].Top, y) : kEnd;
+        const int64_t top = std::min(aTop, bTop);
+        const bool aActive = aTop == top;
+        const bool bActive = bTop == top;
+        const int64_t aNext = aActive ? a[ia].Bottom : aTop;
+        const int64_t bNext = bActive ? b[ib].Bottom : bTop;
+        const int64_t bottom = std::min(aNext, bNext);
+        const size_t aEnd = aActive ? BandEnd(a, ia) : ia;
+        const size_t bEnd = bActive ? BandEnd(b, ib) : ib;
+        CombineSpans(a.data() + ia, aEnd - ia, b.data() + ib, bEnd - ib, op, spans);
+        writer.Add(static_cast<int32_t>(top), static_cast<int32_t>(bottom), spans);
+        y = bottom;
+        if (aActive && a[ia].Bottom <= y)
+            ia = aEnd;
+        if (bActive && b[ib].Bottom <= y)
+            ib = bEnd;
+    }
+    return out;
+}
+
+TRect Normalised(TRect r)
+{
+    if (r.Left > r.Right)
+        std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom)
+        std::swap(r.Top, r.Bottom);
+    return r;
+}
+
+}  // namespace
+
+Region Region::FromRect(const TRect& r)
+{
+    const TRect n = Normalised(r);
+    Region region;
+    if (n.Left < n.Right && n.Top < n.Bottom)
+        region.m_boxes.push_back(n);
+    return region;
+}
+
+Region Region::FromRects(std::span<const TRect> rects)
+{
+    // One sweep down the rectangles: between two consecutive top or bottom edges the set
+    // of rectangles crossing the band is fixed, and their x ranges, kept sorted by Left,
+    // merge into the band's spans.
+    std::vector<TRect> rs;
+    rs.reserve(rects.size());
+    std::vector<int32_t> ys;
+    ys.reserve(2 * rects.size());
+    for (const TRect& r : rects) {
+        const TRect n = Normalised(r);
+        if (n.Left >= n.Right || n.Top >= n.Bottom)
+            continue;
+        rs.push_back(n);
+        ys.push_back(n.Top);
+        ys.push_back(n.Bottom);
+    }
+    Region region;
+    if (rs.empty())
+        return region;
+    std::sort(rs.begin(), rs.end(), [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    BandWriter writer(region.m_boxes);
+    std::vector<TRect> active;  // sorted by Left
+    std::vector<Span> spans;
+    size_t next = 0;
+    auto byLeft = [](const TRect& p, const TRect& q) { return p.Left < q.Left; };
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int32_t y = ys[k];
+        std::erase_if(active, [y](const TRect& r) { return r.Bottom <= y; });
+        for (; next < rs.size() && rs[next].Top <= y; ++next)
+            active.insert(std::upper_bound(active.begin(), active.end(), rs[next], byLeft), rs[next]);
+        if (active.empty())
+            continue;
+        spans.clear();
+        for (const TRect& r : active)
+            AppendSpan(spans, r.Left, r.Right);
+        writer.Add(y, ys[k + 1], spans);
+    }
+    return region;
+}
+
+Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ellipseWidth,
+                         int32_t ellipseHeight)
+{
+    // The platform's integer ellipse: see gdi-reference/ROUNDRECT.md beside the design
+    // notes. Doubled coordinates keep the pixel centres of even and odd sizes integral.
+    const TRect n = Normalised(TRect{left, top, right, bottom});
+    const int64_t W = int64_t{n.Right} - n.Left - 1;  // one column and one row short
+    const int64_t H = int64_t{n.Bottom} - n.Top - 1;
+    if (W <= 0 || H <= 0)
+        return Region();
+    const int64_t ew = std::min<int64_t>(std::llabs(ellipseWidth), W);
+    const int64_t eh = std::min<int64_t>(std::llabs(ellipseHeight), H);
+    const int32_t L = n.Left, T = n.Top;
+    if (ew <= 1 || eh <= 1)
+        return FromRect(TRect{L, T, static_cast<int32_t>(L + W), static_cast<int32_t>(T + H)});
+    if (ew > kMaxShapeRows || eh > kMaxShapeRows)
+        throw std::length_error("Rounded rectangle too large");
+
+    using Wide = __int128;  // a*a*v*v reaches 2^92 for the largest corners allowed
+    const int64_t a = ew - 1, b = eh - 1;
+    auto F = [&](int64_t u, int64_t v) -> Wide {
+        return Wide{b} * b * u * u + Wide{a} * a * v * v - Wide{a} * a * b * b;
+    };
+    auto IN = [&](int64_t u, int64_t v) { return F(u, v) + F(u - 2, v) >= 0; };
+    auto UP = [&](int64_t u, int64_t v) { return F(u, v) + F(u, v + 2) <= 0; };
+
+    constexpr int64_t kUnset = std::numeric_limits<int64_t>::min();
+    std::vector<int64_t> X(static_cast<size_t>(b + 1), kUnset);
+    int64_t u = a, v = b % 2;
+    X[v] = u;
+    while (v < b) {  // steep part: one row per step
+        const int64_t u2 = IN(u, v + 2) ? u - 2 : u;
+        if (u2 < 0 || IN(u2, v + 2))
+            break;
+        u = u2;
+        v += 2;
+        X[v] = u;
+    }
+    while (u > 0) {  // flat part: one column per step
+        u -= 2;
+        if (v + 2 <= b && UP(u, v))
+            v += 2;
+        if (X[v] == kUnset)
+            X[v] = u;
+    }
+
+    // Row t from the top (and from the bottom) takes the inset of X[b - 2t]; rows the
+    // path never reached are left empty, the rows between the corners are full.
+    const int64_t corners = b / 2 + 1;
+    std::vector<Span> top_spans(static_cast<size_t>(corners));
+    std::vector<bool> has(static_cast<size_t>(corners), false);
+    for (int64_t t = 0; t < corners; ++t) {
+        const int64_t x = X[b - 2 * t];
+        if (x == kUnset)
+            continue;
+        const int64_t i = (a - x) / 2;
+        if (2 * i >= W)
+            continue;
+        top_spans[t] = Span{static_cast<int32_t>(L + i), static_cast<int32_t>(L + W - i)};
+        has[t] = true;
+    }
+    Region region;
+    BandWriter writer(region.m_boxes);
+    std::vector<Span> spans;
+    auto row = [&](int64_t y, int64_t t) {
+        spans.clear();
+        if (has[t])
+            spans.push_back(top_spans[t]);
+        writer.Add(static_cast<int32_t>(y), static_cast<int32_t>(y + 1), spans);
+    };
+    // Rows 0 .. corners - 1 from the top; from the bottom, row H - 1 - t. When they meet
+    // (corners reach the middle) the bottom part starts after the top part.
+    const int64_t topRows = std::min(corners, H);
+    for (int64_t t = 0; t < topRows; ++t)
+        row(T + t, t);
+    const int64_t middleEnd = H - corners;  // first row taken by the bottom corner
+    if (middleEnd > topRows) {
+        spans.assign(1, Span{L, static_cast<int32_t>(L + W)});
+        writer.Add(static_cast<int32_t>(T + topRows), static_cast<int32_t>(T + middleEnd), spans);
+    }
+    for (int64_t y = std::max(middleEnd, topRows); y < H; ++y)
+        row(T + y, H - 1 - y);
+    return region;
+}
+
+Region Region::Polygon(std::span<const TPoint> points)
+{
+    // Winding fill by the pixel's top-left corner: on row y an edge counts when
+    // min(y0, y1) <= y < max(y0, y1) and crosses at the exact x; pixel x is inside when
+    // the crossings at or left of x (x >= crossing, i.e. x >= ceil(crossing)) sum to a
+    // non-zero winding. So a span between crossings xl and xr holds ceil(xl) <= x < ceil(xr).
+    struct Edge {
+        int64_t x0, y0, x1, y1;
+        int32_t top, bottom;
+        int32_t dir;
+    };
+    std::vector<Edge> edges;
+    const size_t n = points.size();
+    for (size_t k = 0; k < n; ++k) {
+        const TPoint p = points[k], q = points[(k + 1) % n];
+        if (p.Y == q.Y)
+            continue;
+        edges.push_back(Edge{p.X, p.Y, q.X, q.Y, std::min(p.Y, q.Y), std::max(p.Y, q.Y), q.Y > p.Y ? 1 : -1});
+    }
+    Region region;
+    if (edges.empty())
+        return region;
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.top < f.top; });
+    int32_t yMin = edges.front().top, yMax = yMin;
+    for (const Edge& e : edges)
+        yMax = std::max(yMax, e.bottom);
+    if (int64_t{yMax} - yMin > kMaxShapeRows)
+        throw std::length_error("Polygon too large");
+
+    struct Crossing {
+        int64_t x;
+        int32_t dir;
+    };
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    std::vector<Span> spans;
+    BandWriter writer(region.m_boxes);
+    size_t next = 0;
+    for (int32_t y = yMin; y < yMax; ++y) {
+        std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+        for (; next < edges.size() && edges[next].top <= y; ++next)
+            active.push_back(&edges[next]);
+        crossings.clear();
+        for (const Edge* e : active) {
+            // x = x0 + (y - y0)(x1 - x0) / (y1 - y0), rounded up exactly.
+            __int128 num = __int128{e->x0} * (e->y1 - e->y0) + __int128{y - e->y0} * (e->x1 - e->x0);
+            __int128 den = e->y1 - e->y0;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            __int128 q = num / den;
+            if (num % den != 0 && num > 0)
+                ++q;
+            crossings.push_back(Crossing{static_cast<int64_t>(q), e->dir});
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& c, const Crossing& d) { return c.x < d.x; });
+        spans.clear();
+        int32_t winding = 0;
+        int64_t start = 0;
+        for (size_t k = 0; k < crossings.size();) {
+            const int64_t x = crossings[k].x;
+            const bool wasInside = winding != 0;
+            for (; k < crossings.size() && crossings[k].x == x; ++k)
+                winding += crossings[k].dir;
+            const bool inside = winding != 0;
+            if (inside && !wasInside)
+                start = x;
+            else if (!inside && wasInside)
+                AppendSpan(spans, static_cast<int32_t>(start), static_cast<int32_t>(x));
+        }
+        writer.Add(y, y + 1, spans);
+    }
+    return region;
+}
+
+Region Region::Union(const Region& other) const
+{
+    Region r;
+    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Or);
+    return r;
+}
+
+Region Region::Intersect(const Region& other) const
+{
+    Region r;
+    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::And);
+    return r;
+}
+
+Region Region::Xor(const Region& other) const
+{
+    Region r;
+    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Xor);
+    return r;
+}
+
+Region Region::Subtract(const Region& other) const
+{
+    Region r;
+    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Diff);
+    return r;
+}
+
+void Region::Offset(int32_t dx, int32_t dy)
+{
+    for (Box& b : m_boxes) {
+        b.Left += dx;
+        b.Right += dx;
+        b.Top += dy;
+        b.Bottom += dy;
+    }
+}
+
+bool Region::Contains(int32_t x, int32_t y) const
+{
+    auto it = std::partition_point(m_boxes.begin(), m_boxes.end(), [y](const Box& b) { return b.Bottom <= y; });
+    for (; it != m_boxes.end() && it->Top <= y; ++it)
+        if (it->Left <= x && x < it->Right)
+            return true;
+    return false;
+}
+
+TRect Region::Bounds() const
+{
+    if (m_boxes.empty())
+        return TRect{};
+    TRect r{m_boxes.front().Left, m_boxes.front().Top, m_boxes.front().Right, m_boxes.back().Bottom};
+    for (const Box& b : m_boxes) {
+        r.Left = std::min(r.Left, b.Left);
+        r.Right = std::max(r.Right, b.Right);
+    }
+    return r;
+}
+
+int64_t Region::Area() const
+{
+    int64_t area = 0;
+    for (const Box& b : m_boxes)
+        area += (int64_t{b.Right} - b.Left) * (int64_t{b.Bottom} - b.Top);
+    return area;
+}
+
+bool Region::SelfCheck() const
+{
+    size_t bandStart = 0;
+    for (size_t k = 0; k < m_boxes.size(); ++k) {
+        const Box& b = m_boxes[k];
+        if (b.Left >= b.Right || b.Top >= b.Bottom)
+            return false;
+        if (k == 0)
+            continue;
+        const Box& p = m_boxes[k - 1];
+        if (b.Top == p.Top) {  // same band
+            if (b.Bottom != p.Bottom || b.Left <= p.Right)
+                return false;
+            continue;
+        }
+        // A new band starts at k; the previous one is bandStart .. k - 1.
+        if (b.Top < p.Bottom)
+            return false;
+        const size_t end = BandEnd(m_boxes, k);
+        if (b.Top == p.Bottom && end - k == k - bandStart &&
+            std::equal(m_boxes.begin() + bandStart, m_boxes.begin() + k, m_boxes.begin() + k,
+                       [](const Box& x, const Box& y) { return x.Left == y.Left && x.Right == y.Right; }))
+            return false;  // touching bands with equal spans must have been merged
+        bandStart = k;
+    }
+    return true;
+}

@@ -1,0 +1,205 @@
+// The stretched copy, fast path. Each axis is mapped once per call into a table: for
+// every destination column (row) that lies inside dst and has its source inside src, the
+// source column (row) that the index rule gives it. Because the rule is monotone in the
+// destination index, those columns form one contiguous run, so a copy is a loop over
+// destination rows with either a memcpy per row (same width, not mirrored) or a gather
+// through the column table. A destination row with the same source row as the one above
+// is a copy of that row. stretch_reference.cpp holds the rule pixel by pixel.
+#include "graphics/stretch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "graphics/draw.h"
+#include "graphics/reference.h"
+
+namespace {
+
+// Destination coordinates begin .. end - 1 of one axis and, for each, its source
+// coordinate. shift: the source is the destination moved by offset (equal extents, not
+// mirrored), so a run can be copied with memcpy.
+struct AxisMap {
+    int32_t begin = 0;
+    int32_t end = 0;
+    std::vector<int32_t> source;
+    bool shift = false;
+    int32_t offset = 0;
+
+    int32_t Size() const { return end - begin; }
+    // The source runs backwards along a mirrored axis.
+    int32_t SourceMin() const { return std::min(source.front(), source.back()); }
+    int32_t SourceMax() const { return std::max(source.front(), source.back()); }
+};
+
+// Maps one axis; false when no destination pixel of it is drawn. pos/ext: destination
+// origin and extent (negative mirrors), spos/sext: source origin and extent (> 0),
+// dlimit/slimit: sizes of dst and src along the axis.
+bool MapAxis(StretchAxis axis, int32_t pos, int32_t ext, int32_t spos, int32_t sext, int32_t dlimit,
+             int32_t slimit, AxisMap& m)
+{
+    const bool mirrored = ext < 0;
+    const int64_t d = mirrored ? -int64_t{ext} : ext;
+    // Indices whose destination pixel lies inside dst: pos + i, or pos - i when mirrored.
+    int64_t i0, i1;
+    if (mirrored) {
+        i0 = std::max<int64_t>(0, int64_t{pos} - dlimit + 1);
+        i1 = std::min<int64_t>(d, int64_t{pos} + 1);
+    } else {
+        i0 = std::max<int64_t>(0, -int64_t{pos});
+        i1 = std::min<int64_t>(d, int64_t{dlimit} - pos);
+    }
+    if (i0 >= i1)
+        return false;
+    // The source index never decreases with i, so the indices with a source inside src
+    // form one run; keep it, in ascending destination order.
+    m.source.clear();
+    m.source.reserve(static_cast<size_t>(i1 - i0));
+    int64_t first = -1, last = -1;
+    for (int64_t i = i0; i < i1; ++i) {
+        const int64_t s = int64_t{spos} +
+                          StretchSourceIndex(axis, static_cast<int32_t>(i), sext, static_cast<int32_t>(d), mirrored);
+        if (s < 0 || s >= slimit)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+        m.source.push_back(static_cast<int32_t>(s));
+    }
+    if (first < 0)
+        return false;
+    if (mirrored) {
+        std::reverse(m.source.begin(), m.source.end());
+        m.begin = static_cast<int32_t>(pos - last);
+        m.end = static_cast<int32_t>(pos - first + 1);
+    } else {
+        m.begin = static_cast<int32_t>(pos + first);
+        m.end = static_cast<int32_t>(pos + last + 1);
+    }
+    m.shift = !mirrored && d == sext;
+    m.offset = m.source.front() - m.begin;
+    return true;
+}
+
+// Calls f(y, x0, x1) for every run of destination row y, x0 <= x < x1, inside the
+// rectangle and the clip region, rows in ascending order.
+template <class F>
+void ForEachClipSpan(const Region& clip, int32_t left, int32_t top, int32_t right, int32_t bottom, F&& f)
+{
+    const std::vector<Region::Box>& boxes = clip.Boxes();
+    // Bands are ordered and do not overlap, so Bottom never decreases along the boxes.
+    auto it = std::partition_point(boxes.begin(), boxes.end(),
+                                   [top](const Region::Box& b) { return b.Bottom <= top; });
+    while (it != boxes.end() && it->Top < bottom) {
+        auto bandEnd = it;
+        while (bandEnd != boxes.end() && bandEnd->Top == it->Top)
+            ++bandEnd;
+        const int32_t y0 = std::max(it->Top, top);
+        const int32_t y1 = std::min(it->Bottom, bottom);
+        for (int32_t y = y0; y < y1; ++y)
+            for (auto b = it; b != bandEnd; ++b) {
+                const int32_t x0 = std::max(b->Left, left);
+                const int32_t x1 = std::min(b->Right, right);
+                if (x0 < x1)
+                    f(y, x0, x1);
+            }
+        it = bandEnd;
+    }
+}
+
+class RowCopier {
+public:
+    explicit RowCopier(const AxisMap& mx) : m_mx(mx)
+    {
+        if (!mx.shift) {
+            m_offsets.resize(mx.source.size());
+            for (size_t k = 0; k < mx.source.size(); ++k)
+                m_offsets[k] = 3 * static_cast<size_t>(mx.source[k]);
+        }
+    }
+
+    // Destination columns x0 .. x1 - 1 of one row from the source row.
+    void Copy(uint8_t* dstRow, const uint8_t* srcRow, int32_t x0, int32_t x1) const
+    {
+        uint8_t* d = dstRow + 3 * static_cast<size_t>(x0);
+        if (m_mx.shift) {
+            std::memcpy(d, srcRow + 3 * static_cast<size_t>(x0 + m_mx.offset), 3 * static_cast<size_t>(x1 - x0));
+            return;
+        }
+        const size_t* off = m_offsets.data() + (x0 - m_mx.begin);
+        for (int32_t n = x1 - x0; n > 0; --n, d += 3, ++off) {
+            const uint8_t* s = srcRow + *off;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+
+private:
+    const AxisMap& m_mx;
+    std::vector<size_t> m_offsets;
+};
+
+}  // namespace
+
+void StretchCopy(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                 const Bitmap& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                 const Region* clip)
+{
+    if (graphics::UseReferencePaths()) {
+        StretchCopyReference(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, clip);
+        return;
+    }
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();  // its extent has no int32_t size
+    if (sw <= 0 || sh <= 0 || dw == 0 || dh == 0 || dw == kMin || dh == kMin || dst.Empty() || src.Empty())
+        return;
+    AxisMap mx, my;
+    if (!MapAxis(StretchAxis::Horizontal, dx, dw, sx, sw, dst.Width(), src.Width(), mx) ||
+        !MapAxis(StretchAxis::Vertical, dy, dh, sy, sh, dst.Height(), src.Height(), my))
+        return;
+
+    if (!clip && mx.shift && my.shift) {  // a plain copy; CopyRect handles overlap itself
+        CopyRect(dst, mx.begin, my.begin, src,
+                 TRect{mx.SourceMin(), my.SourceMin(), mx.SourceMax() + 1, my.SourceMax() + 1});
+        return;
+    }
+
+    // Within one bitmap, read the source first when it overlaps the destination.
+    const Bitmap* from = &src;
+    Bitmap snapshot;
+    if (&src == &dst && mx.SourceMin() < mx.end && mx.begin <= mx.SourceMax() && my.SourceMin() < my.end &&
+        my.begin <= my.SourceMax()) {
+        const TRect part{mx.SourceMin(), my.SourceMin(), mx.SourceMax() + 1, my.SourceMax() + 1};
+        snapshot.SetSize(RectWidth(part), RectHeight(part));
+        CopyRect(snapshot, 0, 0, src, part);
+        for (int32_t& s : mx.source)
+            s -= part.Left;
+        for (int32_t& s : my.source)
+            s -= part.Top;
+        mx.offset -= part.Left;
+        from = &snapshot;
+    }
+
+    const RowCopier copier(mx);
+    if (clip) {
+        ForEachClipSpan(*clip, mx.begin, my.begin, mx.end, my.end, [&](int32_t y, int32_t x0, int32_t x1) {
+            copier.Copy(dst.Row(y), from->Row(my.source[y - my.begin]), x0, x1);
+        });
+        return;
+    }
+    const size_t rowBytes = 3 * static_cast<size_t>(mx.Size());
+    for (int32_t y = my.begin; y < my.end; ++y) {
+        const int32_t k = y - my.begin;
+        if (k > 0 && my.source[k] == my.source[k - 1])
+            std::memcpy(dst.Row(y) + 3 * static_cast<size_t>(mx.begin),
+                        dst.Row(y - 1) + 3 * static_cast<size_t>(mx.begin), rowBytes);
+        else
+            copier.Copy(dst.Row(y), from->Row(my.source[k]), mx.begin, mx.end);
+    }
+}
+
+void DrawThroughRegion(Bitmap& dst, int32_t dx, int32_t dy, const Bitmap& src, const Region& clip)
+{
+    StretchCopy(dst, dx, dy, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height(), &clip);
+}

@@ -1,0 +1,230 @@
+#include "graphics/region.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_bitmaps.h"
+
+namespace {
+
+// Every pixel of the window, checked by membership against a predicate.
+template <class Pred>
+void ExpectPixels(const Region& r, const TRect& window, Pred inside, const std::string& what)
+{
+    for (int32_t y = window.Top; y < window.Bottom; ++y)
+        for (int32_t x = window.Left; x < window.Right; ++x)
+            if (r.Contains(x, y) != inside(x, y)) {
+                ADD_FAILURE() << what << ": pixel " << x << "," << y;
+                return;
+            }
+}
+
+TEST(Region, RectanglesAreNormalisedNotDropped)
+{
+    const Region expected = Region::FromRect(TRect{1, 2, 5, 7});
+    for (const TRect r : {TRect{5, 7, 1, 2}, TRect{1, 7, 5, 2}, TRect{5, 2, 1, 7}}) {
+        EXPECT_EQ(Region::FromRect(r), expected);
+        EXPECT_EQ(Region::FromRects(std::vector<TRect>{r}), expected);
+    }
+    EXPECT_EQ(expected.Boxes(), (std::vector<TRect>{{1, 2, 5, 7}}));
+    EXPECT_TRUE(Region::FromRect(TRect{3, 1, 3, 9}).IsEmpty());
+    EXPECT_TRUE(Region::FromRect(TRect{1, 4, 9, 4}).IsEmpty());
+}
+
+TEST(Region, BuiltFromHundredsOfRectanglesEqualsTheirUnion)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TRect> rects;
+        for (int k = 0; k < 300; ++k) {
+            const int32_t x = Uniform(rng, -10, 90), y = Uniform(rng, -10, 70);
+            // Thin bars, small squares and a few inverted ones, as the effects make them.
+            const int32_t w = Uniform(rng, -3, 25), h = Uniform(rng, -3, round % 2 ? 5 : 25);
+            rects.push_back(TRect{x, y, x + w, y + h});
+        }
+        const Region r = Region::FromRects(rects);
+        ASSERT_TRUE(r.SelfCheck());
+        auto inside = [&](int32_t x, int32_t y) {
+            for (const TRect& q : rects)
+                if (x >= std::min(q.Left, q.Right) && x < std::max(q.Left, q.Right) &&
+                    y >= std::min(q.Top, q.Bottom) && y < std::max(q.Top, q.Bottom))
+                    return true;
+            return false;
+        };
+        ExpectPixels(r, TRect{-15, -15, 120, 100}, inside, "union of rectangles");
+        Region folded;
+        for (const TRect& q : rects)
+            folded = folded.Union(Region::FromRect(q));
+        EXPECT_EQ(folded, r);
+    }
+}
+
+std::vector<TRect> RandomRects(std::mt19937& rng, int n)
+{
+    std::vector<TRect> rects;
+    for (int k = 0; k < n; ++k)
+        rects.push_back(RandomRect(rng, -5, 40));
+    return rects;
+}
+
+TEST(Region, SetOperationsAreExact)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 200; ++round) {
+        const Region a = Region::FromRects(RandomRects(rng, Uniform(rng, 0, 12)));
+        Region b = Region::FromRects(RandomRects(rng, Uniform(rng, 0, 12)));
+        if (round % 5 == 0)
+            b = Region::Polygon(std::vector<TPoint>{{Uniform(rng, -5, 40), -3}, {44, Uniform(rng, 0, 40)}, {0, 41}});
+        const Region u = a.Union(b), i = a.Intersect(b), x = a.Xor(b), d = a.Subtract(b);
+        for (const Region* r : {&a, static_cast<const Region*>(&b), &u, &i, &x, &d})
+            ASSERT_TRUE(r->SelfCheck()) << "round " << round;
+        const TRect window{-8, -8, 48, 48};
+        ExpectPixels(u, window, [&](int x_, int y_) { return a.Contains(x_, y_) || b.Contains(x_, y_); }, "or");
+        ExpectPixels(i, window, [&](int x_, int y_) { return a.Contains(x_, y_) && b.Contains(x_, y_); }, "and");
+        ExpectPixels(x, window, [&](int x_, int y_) { return a.Contains(x_, y_) != b.Contains(x_, y_); }, "xor");
+        ExpectPixels(d, window, [&](int x_, int y_) { return a.Contains(x_, y_) && !b.Contains(x_, y_); }, "diff");
+        EXPECT_EQ(x, u.Subtract(i));
+        EXPECT_EQ(u, b.Union(a));
+        EXPECT_EQ(x.Xor(b), a);
+        EXPECT_EQ(u.Area(), a.Area() + b.Area() - i.Area());
+    }
+}
+
+TEST(Region, OffsetMovesEveryPixel)
+{
+    Region r = Region::RoundRect(0, 0, 20, 14, 9, 7);
+    const Region before = r;
+    r.Offset(-7, 5);
+    ASSERT_TRUE(r.SelfCheck());
+    ExpectPixels(r, TRect{-10, 0, 20, 25}, [&](int x, int y) { return before.Contains(x + 7, y - 5); }, "offset");
+    EXPECT_EQ(r.Bounds(), (TRect{-7, 5, 12, 18}));
+}
+
+// --- polygons -------------------------------------------------------------------------
+
+TEST(Region, PolygonRowsFollowTheTopLeftCornerRule)
+{
+    const std::vector<TPoint> triangle{{0, 0}, {800, 0}, {0, 600}};
+    const Region r = Region::Polygon(triangle);
+    ASSERT_TRUE(r.SelfCheck());
+    EXPECT_EQ(r.Area(), 240600);
+    EXPECT_EQ(r.Bounds(), (TRect{0, 0, 800, 600}));
+    for (int32_t y = 0; y < 600; ++y) {
+        const int32_t width = static_cast<int32_t>(std::ceil(800.0 - 4.0 * y / 3.0));
+        EXPECT_EQ(Region::FromRect(TRect{0, y, 800, y + 1}).Intersect(r), Region::FromRect(TRect{0, y, width, y + 1}))
+            << "row " << y;
+    }
+    // The drawing order does not matter.
+    EXPECT_EQ(Region::Polygon(std::vector<TPoint>{{0, 600}, {800, 0}, {0, 0}}), r);
+}
+
+TEST(Region, PolygonShapes)
+{
+    struct Case {
+        const char* what;
+        std::vector<TPoint> points;
+        std::vector<TRect> expected;  // as rectangles
+    } const cases[] = {
+        {"axis-aligned square is its rectangle", {{2, 3}, {12, 3}, {12, 9}, {2, 9}}, {{2, 3, 12, 9}}},
+        {"fewer than three corners is empty", {{0, 0}, {5, 5}}, {}},
+        {"a flat polygon is empty", {{0, 4}, {9, 4}, {3, 4}}, {}},
+        // Diamond: on row y the crossings are exact, spans ceil(xl) <= x < ceil(xr).
+        {"diamond", {{4, 0}, {8, 4}, {4, 8}, {0, 4}},
+         {{4, 0, 4, 1}, {3, 1, 5, 2}, {2, 2, 6, 3}, {1, 3, 7, 4}, {0, 4, 8, 5}, {1, 5, 7, 6}, {2, 6, 6, 7}, {3, 7, 5, 8}}},
+        // Winding fill: the square wound twice stays filled, a figure eight of two opposite
+        // loops fills both, the pentagram's centre is filled too.
+        {"square wound twice", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0, 4, 4}}},
+        {"bow tie", {{0, 0}, {6, 6}, {6, 0}, {0, 6}},
+         {{0, 1, 1, 2}, {5, 1, 6, 2}, {0, 2, 2, 3}, {4, 2, 6, 3}, {0, 3, 6, 4}, {0, 4, 2, 5}, {4, 4, 6, 5},
+          {0, 5, 1, 6}, {5, 5, 6, 6}}},
+    };
+    for (const Case& c : cases) {
+        const Region r = Region::Polygon(c.points);
+        EXPECT_TRUE(r.SelfCheck()) << c.what;
+        EXPECT_EQ(r, Region::FromRects(c.expected)) << c.what;
+    }
+    // A pentagram under winding fill is its outline: the centre is filled.
+    const Region star = Region::Polygon(std::vector<TPoint>{{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}});
+    EXPECT_TRUE(star.Contains(50, 50));
+    EXPECT_FALSE(star.Contains(50, 85));
+}
+
+// --- rounded rectangles --------------------------------------------------------------
+
+struct RoundRectShape {
+    int32_t l, t, r, b, ew, eh;
+    std::vector<TRect> rects;
+};
+
+std::vector<RoundRectShape> ReadReferenceShapes()
+{
+    std::ifstream in(TEST_SOURCE_DIR "/tests/graphics/roundrect.txt");
+    std::vector<RoundRectShape> shapes;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        if (line.rfind("rr ", 0) == 0) {
+            std::string tag;
+            RoundRectShape s;
+            fields >> tag >> s.l >> s.t >> s.r >> s.b >> s.ew >> s.eh;
+            shapes.push_back(s);
+        } else if (!shapes.empty()) {
+            TRect q;
+            fields >> q.Left >> q.Top >> q.Right >> q.Bottom;
+            shapes.back().rects.push_back(q);
+        }
+    }
+    return shapes;
+}
+
+TEST(Region, RoundRectMatchesEveryReferenceShape)
+{
+    const std::vector<RoundRectShape> shapes = ReadReferenceShapes();
+    ASSERT_EQ(shapes.size(), 40u);
+    for (const RoundRectShape& s : shapes) {
+        const Region r = Region::RoundRect(s.l, s.t, s.r, s.b, s.ew, s.eh);
+        EXPECT_TRUE(r.SelfCheck());
+        // The reference lists a few empty runs; as sets of pixels they add nothing.
+        EXPECT_EQ(r, Region::FromRects(s.rects))
+            << "rr " << s.l << " " << s.t << " " << s.r << " " << s.b << " " << s.ew << " " << s.eh;
+    }
+}
+
+TEST(Region, RoundRectWorkedExamples)
+{
+    // Rows as (y, x0, x1); rows not listed are empty.
+    struct Case {
+        int32_t l, t, r, b, ew, eh;
+        std::vector<TRect> rows;
+    } const cases[] = {
+        {0, 0, 10, 10, 4, 4, {{1, 0, 8, 1}, {0, 1, 9, 8}, {1, 8, 8, 9}}},
+        {0, 0, 12, 8, 7, 5, {{2, 0, 9, 1}, {0, 1, 11, 6}, {2, 6, 9, 7}}},
+        {10, 20, 26, 28, 9, 6, {{12, 20, 23, 21}, {11, 21, 24, 22}, {10, 22, 25, 25}, {11, 25, 24, 26}, {12, 26, 23, 27}}},
+        {0, 0, 30, 7, 28, 6, {{6, 0, 23, 1}, {2, 1, 27, 2}, {0, 2, 29, 4}, {2, 4, 27, 5}, {6, 5, 23, 6}}},
+        {0, 0, 12, 12, 100, 100,
+         {{3, 0, 8, 1}, {2, 1, 9, 2}, {1, 2, 10, 3}, {0, 3, 11, 8}, {1, 8, 10, 9}, {2, 9, 9, 10}, {3, 10, 8, 11}}},
+        {20, 9, 0, 0, 8, 3, {{2, 0, 17, 1}, {0, 1, 19, 7}, {2, 7, 17, 8}}},
+        {-5, -3, 3, 9, -6, 11,
+         {{-3, -3, 0, -2}, {-4, -2, 1, 0}, {-5, 0, 2, 5}, {-4, 5, 1, 7}, {-3, 7, 0, 8}}},
+        {0, 0, 5, 10, 4, 8, {{1, 1, 3, 2}, {0, 2, 4, 7}, {1, 7, 3, 8}}},
+        {0, 0, 8, 14, 3, 12, {{1, 1, 6, 2}, {0, 2, 7, 11}, {1, 11, 6, 12}}},
+        {0, 0, 9, 6, 1, 5, {{0, 0, 8, 5}}},    // a corner of width 1 is the whole rectangle
+        {0, 0, 1, 9, 4, 4, {}},                // one column short: empty
+    };
+    for (const Case& c : cases) {
+        const Region r = Region::RoundRect(c.l, c.t, c.r, c.b, c.ew, c.eh);
+        EXPECT_TRUE(r.SelfCheck());
+        EXPECT_EQ(r, Region::FromRects(c.rows))
+            << "rr " << c.l << " " << c.t << " " << c.r << " " << c.b << " " << c.ew << " " << c.eh;
+    }
+}
+
+}  // namespace
