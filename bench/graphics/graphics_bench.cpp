@@ -1,0 +1,158 @@
+// Frame-sized copies and regions of the GDI-like layer, at 1920 x 1080.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/region.h"
+#include "graphics/stretch.h"
+
+namespace {
+
+constexpr int32_t W = 1920, H = 1080;
+
+Bitmap Noise(int32_t w, int32_t h)
+{
+    Bitmap b(w, h);
+    std::mt19937 rng(1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < 3 * w; ++x)
+            b.Row(y)[x] = static_cast<uint8_t>(rng());
+    return b;
+}
+
+std::vector<TRect> RandomRects(int n)
+{
+    std::mt19937 rng(2);
+    std::uniform_int_distribution<int32_t> x(-50, W), y(-50, H), size(1, 200);
+    std::vector<TRect> rects;
+    for (int k = 0; k < n; ++k) {
+        const int32_t l = x(rng), t = y(rng);
+        rects.push_back(TRect{l, t, l + size(rng), t + size(rng)});
+    }
+    return rects;
+}
+
+// The bars effects' shape: full-width bands 5 pixels high, every other one.
+std::vector<TRect> Bars(int n)
+{
+    std::vector<TRect> rects;
+    for (int k = 0; k < n; ++k)
+        rects.push_back(TRect{0, 10 * k % H, W - 3 * k, 10 * k % H + 5});
+    return rects;
+}
+
+void Report(benchmark::State& state, int64_t pixels)
+{
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.SetBytesProcessed(state.iterations() * pixels * 3);
+}
+
+void BM_StretchCopySameSize(benchmark::State& state)
+{
+    const Bitmap src = Noise(W, H);
+    Bitmap dst(W, H);
+    for (auto _ : state) {
+        StretchCopy(dst, 0, 0, W, H, src, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    Report(state, int64_t{W} * H);
+}
+BENCHMARK(BM_StretchCopySameSize)->Unit(benchmark::kMillisecond);
+
+// 1280 x 720 enlarged to the full frame.
+void BM_StretchCopyEnlarge(benchmark::State& state)
+{
+    const Bitmap src = Noise(1280, 720);
+    Bitmap dst(W, H);
+    for (auto _ : state) {
+        StretchCopy(dst, 0, 0, W, H, src, 0, 0, 1280, 720);
+        benchmark::ClobberMemory();
+    }
+    Report(state, int64_t{W} * H);
+}
+BENCHMARK(BM_StretchCopyEnlarge)->Unit(benchmark::kMillisecond);
+
+// The squeeze of the push effects: the whole frame into three quarters of its width,
+// within the same bitmap.
+void BM_StretchCopySqueezeInPlace(benchmark::State& state)
+{
+    Bitmap screen = Noise(W, H);
+    for (auto _ : state) {
+        StretchCopy(screen, W / 4, 0, W - W / 4, H, screen, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    Report(state, int64_t{W - W / 4} * H);
+}
+BENCHMARK(BM_StretchCopySqueezeInPlace)->Unit(benchmark::kMillisecond);
+
+void BM_StretchCopyMirrored(benchmark::State& state)
+{
+    const Bitmap src = Noise(W, H);
+    Bitmap dst(W, H);
+    for (auto _ : state) {
+        StretchCopy(dst, W - 1, H - 1, -W, -H, src, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    Report(state, int64_t{W} * H);
+}
+BENCHMARK(BM_StretchCopyMirrored)->Unit(benchmark::kMillisecond);
+
+void BM_DrawThroughRegion500Rects(benchmark::State& state)
+{
+    const Bitmap src = Noise(W, H);
+    Bitmap dst(W, H);
+    const Region clip = Region::FromRects(RandomRects(500));
+    for (auto _ : state) {
+        DrawThroughRegion(dst, 0, 0, src, clip);
+        benchmark::ClobberMemory();
+    }
+    state.counters["boxes"] = static_cast<double>(clip.Boxes().size());
+    Report(state, clip.Intersect(Region::FromRect(src.Bounds())).Area());
+}
+BENCHMARK(BM_DrawThroughRegion500Rects)->Unit(benchmark::kMillisecond);
+
+void BM_DrawThroughRegion500Bars(benchmark::State& state)
+{
+    const Bitmap src = Noise(W, H);
+    Bitmap dst(W, H);
+    const Region clip = Region::FromRects(Bars(500));
+    for (auto _ : state) {
+        DrawThroughRegion(dst, 0, 0, src, clip);
+        benchmark::ClobberMemory();
+    }
+    Report(state, clip.Area());
+}
+BENCHMARK(BM_DrawThroughRegion500Bars)->Unit(benchmark::kMillisecond);
+
+void BM_RegionFromRects500(benchmark::State& state)
+{
+    const std::vector<TRect> rects = RandomRects(500);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Region::FromRects(rects));
+}
+BENCHMARK(BM_RegionFromRects500)->Unit(benchmark::kMicrosecond);
+
+void BM_RegionFromBars500(benchmark::State& state)
+{
+    const std::vector<TRect> rects = Bars(500);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Region::FromRects(rects));
+}
+BENCHMARK(BM_RegionFromBars500)->Unit(benchmark::kMicrosecond);
+
+// For comparison: one union per rectangle, as the original effects combine them.
+void BM_RegionUnionOneByOne500(benchmark::State& state)
+{
+    const std::vector<TRect> rects = RandomRects(500);
+    for (auto _ : state) {
+        Region r;
+        for (const TRect& q : rects)
+            r = r.Union(Region::FromRect(q));
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_RegionUnionOneByOne500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
