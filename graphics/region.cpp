@@ -9,6 +9,17 @@
 // one representation, so comparing the box vectors compares the sets. SelfCheck tests
 // the rules; the tests call it after every operation.
 //
+// The shapes follow the pixel rules measured on the platform, not an idealised geometry:
+// - a rectangle with left > right or top > bottom is swapped into order, never dropped;
+// - a polygon (winding fill) holds pixel (x, y) when the point (x, y), the pixel's
+//   top-left corner, has a non-zero winding number. An edge counts on the rows
+//   min(y0, y1) <= y < max(y0, y1) and crosses them at its exact x, so a span between
+//   crossings xl and xr holds ceil(xl) <= x < ceil(xr): the triangle (0, 0), (800, 0),
+//   (0, 600) holds ceil(800 - 4y/3) pixels on row y, 240,600 in all;
+// - a rounded rectangle lies one column and one row inside its corners and takes its
+//   curved rows from an integer ellipse path traced in doubled coordinates (see
+//   RoundRect; tests/graphics/roundrect.txt holds reference shapes it must match).
+//
 // Every builder produces its rows in ascending order through BandWriter, which merges a
 // band into the one above when both hold the same spans. The set operations sweep both
 // operands band by band: between two consecutive band edges of either operand both have
@@ -241,8 +252,14 @@ Region Region::FromRects(std::span<const TRect> rects)
 Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ellipseWidth,
                          int32_t ellipseHeight)
 {
-    // The platform's integer ellipse: see gdi-reference/ROUNDRECT.md beside the design
-    // notes. Doubled coordinates keep the pixel centres of even and odd sizes integral.
+    // The platform's integer ellipse. With a = ew - 1 and b = eh - 1, ellipse columns sit
+    // at u = -a, -a + 2, ..., a and row t from the top at v = b - 2t (doubled coordinates
+    // keep the centres of even and odd sizes integral). One path is traced from the side
+    // vertex upward: first a row per step while the next row needs at most one step
+    // inward (IN: pixel u - 2 is at least as close to the ellipse as u), then a column per
+    // step going up at most one row (UP: row v + 2 is at least as close as v). The first,
+    // outermost u met on a row sets that row's inset. The ties (>= in IN, <= in UP) are
+    // part of the rule. Rows the path never reaches (tall, thin corners) stay empty.
     const TRect n = Normalised(TRect{left, top, right, bottom});
     const int64_t W = int64_t{n.Right} - n.Left - 1;  // one column and one row short
     const int64_t H = int64_t{n.Bottom} - n.Top - 1;
@@ -287,7 +304,7 @@ Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t botto
     // Row t from the top (and from the bottom) takes the inset of X[b - 2t]; rows the
     // path never reached are left empty, the rows between the corners are full.
     const int64_t corners = b / 2 + 1;
-    std::vector<Span> top_spans(static_cast<size_t>(corners));
+    std::vector<Span> insetSpans(static_cast<size_t>(corners));
     std::vector<bool> has(static_cast<size_t>(corners), false);
     for (int64_t t = 0; t < corners; ++t) {
         const int64_t x = X[b - 2 * t];
@@ -296,7 +313,7 @@ Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t botto
         const int64_t i = (a - x) / 2;
         if (2 * i >= W)
             continue;
-        top_spans[t] = Span{static_cast<int32_t>(L + i), static_cast<int32_t>(L + W - i)};
+        insetSpans[t] = Span{static_cast<int32_t>(L + i), static_cast<int32_t>(L + W - i)};
         has[t] = true;
     }
     Region region;
@@ -305,7 +322,7 @@ Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t botto
     auto row = [&](int64_t y, int64_t t) {
         spans.clear();
         if (has[t])
-            spans.push_back(top_spans[t]);
+            spans.push_back(insetSpans[t]);
         writer.Add(static_cast<int32_t>(y), static_cast<int32_t>(y + 1), spans);
     };
     // Rows 0 .. corners - 1 from the top; from the bottom, row H - 1 - t. When they meet

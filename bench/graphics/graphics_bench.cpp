@@ -142,6 +142,23 @@ void BM_RegionFromBars500(benchmark::State& state)
 }
 BENCHMARK(BM_RegionFromBars500)->Unit(benchmark::kMicrosecond);
 
+// Random squares at half progress: a square of side 2d on every point of a grid of
+// spacing d, about half of them present (some 2,300 overlapping squares).
+void BM_RegionFromRandomSquares(benchmark::State& state)
+{
+    std::mt19937 rng(3);
+    const int32_t d = 50 / 10 + H / 50;
+    std::vector<TRect> rects;
+    for (int32_t x = 0; x < W; x += d)
+        for (int32_t y = 0; y < H; y += d)
+            if (rng() % 100 < 50)
+                rects.push_back(TRect{x - d, y - d, x + d, y + d});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Region::FromRects(rects));
+    state.counters["rects"] = static_cast<double>(rects.size());
+}
+BENCHMARK(BM_RegionFromRandomSquares)->Unit(benchmark::kMicrosecond);
+
 // For comparison: one union per rectangle, as the original effects combine them.
 void BM_RegionUnionOneByOne500(benchmark::State& state)
 {

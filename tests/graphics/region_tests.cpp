@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <random>
 #include <sstream>
 #include <string>
@@ -225,6 +227,24 @@ TEST(Region, RoundRectWorkedExamples)
         EXPECT_EQ(r, Region::FromRects(c.rows))
             << "rr " << c.l << " " << c.t << " " << c.r << " " << c.b << " " << c.ew << " " << c.eh;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes whose curved or slanted rows would run into the billions are refused instead of
+// taking unbounded time and memory; large plain parts stay cheap.
+TEST(Region, HugeShapesAreRefusedOrStayCheap)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    EXPECT_THROW(Region::RoundRect(0, 0, kMax, kMax, kMax, kMax), std::length_error);
+    EXPECT_THROW(Region::Polygon(std::vector<TPoint>{{0, -kMax}, {5, kMax}, {-5, 0}}), std::length_error);
+    const Region tall = Region::RoundRect(-kMax, -kMax, kMax, kMax, 6, 6);
+    EXPECT_TRUE(tall.SelfCheck());
+    EXPECT_EQ(tall.Boxes().size(), 5u);  // two curved rows at each end, one band between
+    const Region bar = Region::Polygon(std::vector<TPoint>{{-kMax, 0}, {kMax, 0}, {kMax, 3}, {-kMax, 3}});
+    EXPECT_EQ(bar, Region::FromRect(TRect{-kMax, 0, kMax, 3}));
 }
 
 }  // namespace
