@@ -1,0 +1,23 @@
+#include "platform/linux/linux_services.h"
+
+namespace platform::linux_impl {
+
+void InstallLinuxServices()
+{
+    // One of each for the life of the process; never destroyed, so the lock is held to
+    // the end and late users at exit still find them.
+    static auto* clock = new SteadyClock;
+    static auto* lock = new FlockInstanceLock;
+    static auto* registry = new IniRegistry;
+    static auto* passwords = new NoPasswordProvider;
+    static auto* libraries = new DlopenLibraryLoader;
+    ServiceSet set = Services();
+    set.clock = clock;
+    set.instanceLock = lock;
+    set.registry = registry;
+    set.passwords = passwords;
+    set.libraries = libraries;
+    InstallServices(set);
+}
+
+}  // namespace platform::linux_impl

@@ -1,0 +1,73 @@
+#pragma once
+// Linux implementations of the platform services that need no GUI: the steady clock, the
+// flock instance lock, the INI-file registry store, the password provider and the dlopen
+// library loader. The run-time and the tools install them at start.
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/library.h"
+#include "platform/password.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
+namespace platform::linux_impl {
+
+// Milliseconds of the monotonic clock. Any thread.
+class SteadyClock final : public Clock {
+public:
+    uint32_t TickCount() override;
+    void Sleep(uint32_t ms) override;
+};
+
+// flock on "<name>.lock" in $XDG_RUNTIME_DIR, else "/tmp/<name>-<uid>.lock". The kernel
+// releases it when the process ends (or when this object is destroyed).
+class FlockInstanceLock final : public InstanceLock {
+public:
+    ~FlockInstanceLock() override;
+    // False only when another process holds the lock. When the lock file cannot be opened
+    // at all the saver runs unguarded (true), as it would without a named mutex.
+    bool Acquire(const std::string& name) override;
+    static std::string LockFilePath(const std::string& name);
+
+private:
+    int m_fd = -1;
+};
+
+// The registry as an INI file: $IMAGESAVER_REGISTRY, else
+// $XDG_CONFIG_HOME/quendal/registry.ini (else ~/.config/quendal/registry.ini). One section
+// per key path, "@" names the default value; read once, on first use.
+class IniRegistry final : public Registry {
+public:
+    IniRegistry();
+    explicit IniRegistry(std::string fileName);
+    ~IniRegistry() override;
+    std::optional<std::string> ReadString(const std::string& key, const std::string& value) override;
+    static std::string DefaultFileName();
+
+private:
+    struct Store;
+    std::string m_fileName;
+    std::unique_ptr<Store> m_store;
+};
+
+// X11 offers no saver password service: the change reports -1 and the check lets the
+// saver end.
+class NoPasswordProvider final : public PasswordProvider {
+public:
+    int32_t ChangePassword(uint64_t ownerWindow) override;
+    bool VerifyPassword(uint64_t ownerWindow) override;
+};
+
+// dlopen / dlsym / dlclose.
+class DlopenLibraryLoader final : public LibraryLoader {
+public:
+    std::unique_ptr<Library> Load(const std::string& pathOrName) override;
+};
+
+// The services above, one instance each for the process, merged into the installed set
+// (clock, registry, passwords, libraries, instance lock); timers and the GUI thread stay.
+void InstallLinuxServices();
+
+}  // namespace platform::linux_impl
