@@ -7,13 +7,6 @@ namespace imaging {
 #define PENDING(Name, Text)                                   \
     bool Sniff##Name(std::span<const uint8_t>) { return false; } \
     Picture Decode##Name(const DecodeSource&) { Fail(Text " pictures are not supported yet"); }
-PENDING(Tiff, "TIFF")
-PENDING(Eps, "EPS")
-PENDING(Tga, "TGA")
-PENDING(Pcx, "PCX")
-PENDING(Sgi, "SGI")
-PENDING(Psd, "PSD")
-PENDING(Netpbm, "Netpbm")
 PENDING(Rla, "RLA")
 PENDING(Autodesk, "Autodesk")
 PENDING(Pcd, "PCD")
