@@ -60,7 +60,10 @@ public:
     {
         if (!m_music)
             throw music::MediaPlayerError("No file is open");
-        ++m_play;  // a notice of an earlier play no longer counts
+        // The earlier play ends here, its notice raised under its own number; a notice
+        // of it that arrives later no longer counts.
+        Mix_HaltMusic();
+        ++m_play;
         if (Mix_PlayMusic(m_music, 0) != 0)
             throw music::MediaPlayerError(std::string("Cannot play ") + FileName + ": " + Mix_GetError());
     }
@@ -114,8 +117,8 @@ private:
     {
         if (!m_music)
             return;
-        ++m_play;  // a closed play notifies nothing, not even the halt below
         Mix_HaltMusic();
+        ++m_play;  // a closed play notifies nothing, not even of the halt above
         Mix_FreeMusic(m_music);
         m_music = nullptr;
     }
