@@ -1,0 +1,23 @@
+#pragma once
+// The screen-saver command line: /s show, /p <window> preview, /c settings, /a <window>
+// password change, nothing at all the settings dialog.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sets RunMode, HostWindow and PreviousForegroundWindow from the arguments (without the
+// program name). Only the letter after the switch character counts: "/c:1234" is "/c".
+void ParseCommandLine(const std::vector<std::string>& args);
+
+// HostWindow from the second argument by the settings' integer rules (decimal, "0x" or
+// "$" hex); 0 when it is not a number.
+void ReadHostWindow(const std::vector<std::string>& args);
+
+// The desktop's active window, read when the command line is parsed for the show and the
+// settings dialog and given back after a show. The screens layer supplies both
+// (_NET_ACTIVE_WINDOW); without them the saved window is 0 and nothing is restored.
+struct ForegroundWindowHooks {
+    uint64_t (*get)() = nullptr;
+    void (*restore)(uint64_t window) = nullptr;
+};
+ForegroundWindowHooks& ForegroundWindow();

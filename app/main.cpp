@@ -1,0 +1,48 @@
+// imagesaver: the run-time of a picture screen saver. One start, one job:
+// /s the show, /p <window> the preview, /c or nothing the settings dialog,
+// /a <window> the password change. The exit code is always 0.
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/command_line.h"
+#include "app/entry.h"
+#include "app/main_windows.h"
+#include "config/run_mode.h"
+#include "config/settings.h"
+#include "platform/linux/linux_services.h"
+#include "platform/qt/qt_services.h"
+
+int main(int argc, char** argv)
+{
+    platform::linux_impl::InstallLinuxServices();
+    InstallWindowLayerHooks();
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (StartEntry(args) != EntryOutcome::CreateWindow)
+        return 0;
+
+    const bool staticPreview = RunMode == 4 && UseStaticPreview();
+    const ModeWindow* mode = MainWindowFor(RunMode, staticPreview);
+    if (!mode || !mode->create) {
+        std::fprintf(stderr, "imagesaver: the %s window (run mode %d) is not built yet\n",
+                     mode ? mode->window : "main", RunMode);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    platform::qt::InstallQtServices();
+    try {
+        std::unique_ptr<QWidget> window = mode->create();
+        if (window)
+            QApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "imagesaver: %s\n", error.what());
+    }
+
+    if (RunMode == 3 && PreviousForegroundWindow != 0 && ForegroundWindow().restore)
+        ForegroundWindow().restore(PreviousForegroundWindow);
+    return 0;
+}
