@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 
+#include "config/media_sources.h"
+#include "config/settings.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/random.h"
@@ -104,7 +106,10 @@ protected:
         StopMusic();
         FreeMusicPlayers();
         SetMediaPlayerFactory(nullptr);
+        SetMusicStarter(nullptr);
+        SetMusicPlayerChoice(nullptr);
         Mp3ThroughMediaPlayer = false;
+        DecoderFolder.clear();
         platform::Rng().Unpin();
         fs::remove_all(dir);
     }
@@ -286,6 +291,25 @@ TEST_F(PlaylistTest, AStartingListIsNotMovedOnByTheOldTracksStop)
     Media().Deliver();  // the stop notice of 1.wav arrives after 3.wav started
     EXPECT_EQ(g_started, (std::vector<std::string>{"media:1.wav", "media:3.wav"}));
     EXPECT_EQ(MusicSet.TrackIndex, 0);
+}
+
+TEST_F(PlaylistTest, TheSettingsLayerStartsTheMusicOnceInstalled)
+{
+    InstallMusic();
+    ProgramFolder = "/opt/saver/";
+    SaverSetting.PlayMusic = true;
+    SaverSetting.RandomMusic = false;
+    SaverSetting.LoopMusic = false;
+    SaverSetting.MusicList = Files({"a.mp3", "b.mp3"});
+    NotifyMusicPlayerChoice(true);
+    StartBackgroundMusic();
+    EXPECT_EQ(g_started, (std::vector<std::string>{"media:a.mp3"}));
+    EXPECT_EQ(DecoderFolder, "/opt/saver/");
+
+    NotifyMusicPlayerChoice(false);
+    StartBackgroundMusic();
+    EXPECT_EQ(g_started.back(), "mpeg:a.mp3");
+    EXPECT_EQ(loader.asked.front(), "/opt/saver/libmpegdll.so");
 }
 
 }  // namespace
