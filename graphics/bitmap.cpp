@@ -16,7 +16,9 @@ void Bitmap::SetSize(int32_t width, int32_t height)
     const uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
     if (bytes > std::numeric_limits<size_t>::max() / 2)
         throw std::length_error("Bitmap too large");
-    m_bits.assign(static_cast<size_t>(bytes), 0);
+    // A few bytes of slack past the last row let copy loops read a pixel as one 4-byte
+    // word even at the very end of the pixels.
+    m_bits.assign(static_cast<size_t>(bytes) + kSlack, 0);
     m_width = width;
     m_height = height;
     m_stride = static_cast<int32_t>(stride);

@@ -52,6 +52,10 @@ public:
 
     friend bool operator==(const Bitmap& a, const Bitmap& b);
 
+    // Bytes allocated past the last row: Bits() + Stride() * Height() + kSlack is still
+    // readable, so a pixel can be read as one 4-byte word anywhere.
+    static constexpr size_t kSlack = 4;
+
 private:
     int32_t m_width = 0;
     int32_t m_height = 0;

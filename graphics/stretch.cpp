@@ -8,6 +8,7 @@
 #include "graphics/stretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -108,6 +109,39 @@ void ForEachClipSpan(const Region& clip, int32_t left, int32_t top, int32_t righ
     }
 }
 
+uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Gathers n pixels from the byte offsets off[] of srcRow into d. Four pixels at a time:
+// four 4-byte reads (Bitmap::kSlack keeps the last one inside the buffer), packed into
+// 12 bytes and written with two stores, never past the run.
+void Gather(uint8_t* d, const uint8_t* srcRow, const uint32_t* off, int32_t n)
+{
+    int32_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 4 <= n; k += 4, d += 12) {
+            const uint64_t p0 = Load32(srcRow + off[k]) & 0xFFFFFF;
+            const uint64_t p1 = Load32(srcRow + off[k + 1]) & 0xFFFFFF;
+            const uint32_t p2 = Load32(srcRow + off[k + 2]);
+            const uint32_t p3 = Load32(srcRow + off[k + 3]);
+            const uint64_t lo = p0 | (p1 << 24) | (uint64_t{p2} << 48);
+            const uint32_t hi = ((p2 >> 16) & 0xFF) | (p3 << 8);
+            std::memcpy(d, &lo, 8);
+            std::memcpy(d + 8, &hi, 4);
+        }
+    }
+    for (; k < n; ++k, d += 3) {
+        const uint8_t* s = srcRow + off[k];
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
 class RowCopier {
 public:
     explicit RowCopier(const AxisMap& mx) : m_mx(mx)
@@ -115,7 +149,7 @@ public:
         if (!mx.shift) {
             m_offsets.resize(mx.source.size());
             for (size_t k = 0; k < mx.source.size(); ++k)
-                m_offsets[k] = 3 * static_cast<size_t>(mx.source[k]);
+                m_offsets[k] = 3 * static_cast<uint32_t>(mx.source[k]);
         }
     }
 
@@ -123,23 +157,53 @@ public:
     void Copy(uint8_t* dstRow, const uint8_t* srcRow, int32_t x0, int32_t x1) const
     {
         uint8_t* d = dstRow + 3 * static_cast<size_t>(x0);
-        if (m_mx.shift) {
+        if (m_mx.shift)
             std::memcpy(d, srcRow + 3 * static_cast<size_t>(x0 + m_mx.offset), 3 * static_cast<size_t>(x1 - x0));
-            return;
-        }
-        const size_t* off = m_offsets.data() + (x0 - m_mx.begin);
-        for (int32_t n = x1 - x0; n > 0; --n, d += 3, ++off) {
-            const uint8_t* s = srcRow + *off;
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
+        else
+            Gather(d, srcRow, m_offsets.data() + (x0 - m_mx.begin), x1 - x0);
     }
 
 private:
     const AxisMap& m_mx;
-    std::vector<size_t> m_offsets;
+    std::vector<uint32_t> m_offsets;  // 3 * source column; a row is < 2^32 bytes
 };
+
+// Writes the mapped rectangle row by row. bottomUp: rows in descending order. inPlace:
+// from is dst and a row may be its own source, which is then copied aside first (the
+// other source rows are not yet overwritten, by the caller's choice of order). A row with
+// the same source row as the row written just before is a copy of that row.
+void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap& my, const Region* clip,
+              bool bottomUp, bool inPlace)
+{
+    const RowCopier copier(mx);
+    if (clip) {
+        ForEachClipSpan(*clip, mx.begin, my.begin, mx.end, my.end, [&](int32_t y, int32_t x0, int32_t x1) {
+            copier.Copy(dst.Row(y), from.Row(my.source[y - my.begin]), x0, x1);
+        });
+        return;
+    }
+    const size_t first = 3 * static_cast<size_t>(mx.begin);
+    const size_t rowBytes = 3 * static_cast<size_t>(mx.Size());
+    std::vector<uint8_t> aside;
+    if (inPlace)
+        aside.resize(static_cast<size_t>(from.Stride()) + Bitmap::kSlack);
+    const int32_t n = my.Size();
+    for (int32_t step = 0; step < n; ++step) {
+        const int32_t k = bottomUp ? n - 1 - step : step;
+        const int32_t y = my.begin + k;
+        const int32_t previous = bottomUp ? k + 1 : k - 1;
+        if (step > 0 && my.source[previous] == my.source[k]) {
+            std::memcpy(dst.Row(y) + first, dst.Row(my.begin + previous) + first, rowBytes);
+            continue;
+        }
+        const uint8_t* source = from.Row(my.source[k]);
+        if (inPlace && my.source[k] == y) {
+            std::memcpy(aside.data(), source, static_cast<size_t>(from.Stride()));
+            source = aside.data();
+        }
+        copier.Copy(dst.Row(y), source, mx.begin, mx.end);
+    }
+}
 
 }  // namespace
 
@@ -165,38 +229,36 @@ void StretchCopy(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
         return;
     }
 
-    // Within one bitmap, read the source first when it overlaps the destination.
-    const Bitmap* from = &src;
-    Bitmap snapshot;
-    if (&src == &dst && mx.SourceMin() < mx.end && mx.begin <= mx.SourceMax() && my.SourceMin() < my.end &&
-        my.begin <= my.SourceMax()) {
-        const TRect part{mx.SourceMin(), my.SourceMin(), mx.SourceMax() + 1, my.SourceMax() + 1};
-        snapshot.SetSize(RectWidth(part), RectHeight(part));
-        CopyRect(snapshot, 0, 0, src, part);
-        for (int32_t& s : mx.source)
-            s -= part.Left;
-        for (int32_t& s : my.source)
-            s -= part.Top;
-        mx.offset -= part.Left;
-        from = &snapshot;
-    }
-
-    const RowCopier copier(mx);
-    if (clip) {
-        ForEachClipSpan(*clip, mx.begin, my.begin, mx.end, my.end, [&](int32_t y, int32_t x0, int32_t x1) {
-            copier.Copy(dst.Row(y), from->Row(my.source[y - my.begin]), x0, x1);
-        });
+    const bool overlap = &src == &dst && mx.SourceMin() < mx.end && mx.begin <= mx.SourceMax() &&
+                         my.SourceMin() < my.end && my.begin <= my.SourceMax();
+    if (!overlap) {
+        CopyRows(dst, src, mx, my, clip, false, false);
         return;
     }
-    const size_t rowBytes = 3 * static_cast<size_t>(mx.Size());
-    for (int32_t y = my.begin; y < my.end; ++y) {
-        const int32_t k = y - my.begin;
-        if (k > 0 && my.source[k] == my.source[k - 1])
-            std::memcpy(dst.Row(y) + 3 * static_cast<size_t>(mx.begin),
-                        dst.Row(y - 1) + 3 * static_cast<size_t>(mx.begin), rowBytes);
-        else
-            copier.Copy(dst.Row(y), from->Row(my.source[k]), mx.begin, mx.end);
+    // Within one bitmap the copy must act as if the whole source was read first. Without
+    // a clip, when every row takes its source from at or above itself (or at or below),
+    // going bottom-up (top-down) reaches each source row before it is overwritten; only a
+    // row that is its own source needs a copy of itself first.
+    if (!clip) {
+        bool fromAbove = true, fromBelow = true;
+        for (int32_t k = 0; k < my.Size(); ++k) {
+            fromAbove = fromAbove && my.source[k] <= my.begin + k;
+            fromBelow = fromBelow && my.source[k] >= my.begin + k;
+        }
+        if (fromAbove || fromBelow) {
+            CopyRows(dst, dst, mx, my, nullptr, fromAbove, true);
+            return;
+        }
     }
+    const TRect part{mx.SourceMin(), my.SourceMin(), mx.SourceMax() + 1, my.SourceMax() + 1};
+    Bitmap snapshot(RectWidth(part), RectHeight(part));
+    CopyRect(snapshot, 0, 0, src, part);
+    for (int32_t& s : mx.source)
+        s -= part.Left;
+    for (int32_t& s : my.source)
+        s -= part.Top;
+    mx.offset -= part.Left;
+    CopyRows(dst, snapshot, mx, my, clip, false, false);
 }
 
 void DrawThroughRegion(Bitmap& dst, int32_t dx, int32_t dy, const Bitmap& src, const Region& clip)
