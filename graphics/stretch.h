@@ -4,10 +4,13 @@
 // StretchBlt with SRCCOPY in COLORONCOLOR mode (and for a plain Draw when the extents
 // are equal).
 //
-// A negative destination extent mirrors that axis; a source rectangle reaching outside
-// src is cut to it and the destination shrinks in proportion; nothing outside src is
-// read and nothing outside dst (or outside clip, when given) is written. dst and src may
-// be the same bitmap: the copy then behaves as if the whole source was read first.
+// A negative destination extent mirrors that axis. A source rectangle reaching outside
+// src is cut to it and the destination shrinks in proportion: every destination pixel
+// keeps the source pixel the uncut rectangles map it to, and those whose source lies
+// outside src keep their value (neither clipping nor cutting restarts the mapping).
+// Nothing outside src is read and nothing outside dst (or outside clip, when given) is
+// written. dst and src may be the same bitmap: the copy then behaves as if the whole
+// source was read first.
 #include <cstdint>
 
 #include "graphics/bitmap.h"
