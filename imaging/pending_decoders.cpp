@@ -7,10 +7,6 @@ namespace imaging {
 #define PENDING(Name, Text)                                   \
     bool Sniff##Name(std::span<const uint8_t>) { return false; } \
     Picture Decode##Name(const DecodeSource&) { Fail(Text " pictures are not supported yet"); }
-PENDING(Rla, "RLA")
-PENDING(Autodesk, "Autodesk")
-PENDING(Pcd, "PCD")
-PENDING(Cut, "CUT")
 PENDING(Psp, "PSP")
 
 }  // namespace imaging
