@@ -263,19 +263,33 @@ IniFile::Line IniFile::ParseLine(std::string text)
 
 bool IniFile::Load(const std::string& fileName)
 {
+    namespace fs = std::filesystem;
     m_fileName = fileName;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        LoadFromBytes({});
+    m_unreadable = false;
+    LoadFromBytes({});
+    std::error_code ec;
+    const fs::file_status status = fs::status(fileName, ec);
+    if (!fs::exists(status))
+        return false;  // a missing file reads as empty and may be created by Flush
+    // A file that exists but cannot be read whole must never be replaced by what little we
+    // know of it: Flush refuses until it has been read.
+    m_unreadable = true;
+    if (!fs::is_regular_file(status) || fs::file_size(fileName, ec) > kMaxFileSize || ec)
         return false;
-    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
     LoadFromBytes(bytes);
-    return !in.bad();
+    m_unreadable = false;
+    return true;
 }
 
 void IniFile::LoadFromBytes(std::string_view bytes)
 {
+    m_unreadable = false;
     m_lines.clear();
     m_indexValid = false;
     m_bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
@@ -463,7 +477,7 @@ std::string IniFile::ToBytes() const
 bool IniFile::Flush() const
 {
     namespace fs = std::filesystem;
-    if (m_fileName.empty())
+    if (m_fileName.empty() || m_unreadable)
         return false;
     std::error_code ec;
     fs::path target(m_fileName);

@@ -31,12 +31,15 @@ namespace config {
 class IniFile {
 public:
     enum class Encoding { Utf8, Windows1252 };
+    static constexpr uintmax_t kMaxFileSize = 256u << 20;
 
     IniFile() = default;
     explicit IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
     // Reads fileName. A missing or unreadable file reads as empty (reading never creates
-    // it); returns whether the file could be read.
+    // it); returns whether the file could be read. A file that exists but cannot be read
+    // (not a regular file, unreadable, larger than kMaxFileSize) is never overwritten:
+    // Flush then fails.
     bool Load(const std::string& fileName);
     // Replaces the content by text (raw file bytes), as if read from a file.
     void LoadFromBytes(std::string_view bytes);
@@ -99,6 +102,7 @@ private:
     bool m_bom = false;
     std::string m_newline = "\n";
     bool m_finalNewline = true;
+    bool m_unreadable = false;
     mutable std::unordered_map<std::string, SectionIndex> m_index;
     mutable bool m_indexValid = false;
 };

@@ -192,7 +192,15 @@ TEST(IniFile, FlushReplacesTheFileWholeOrNotAtAll)
     std::filesystem::remove(folder.Path() + ".Saver.002.tmp");
     EXPECT_TRUE(ini.Flush());
     EXPECT_EQ(folder.Read("Saver.002"), "[Set]\nImageSize=2\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no temporary left
+
+    // A settings "file" that cannot be read is not replaced by the little we know.
+    folder.MakeFolder("Folder.002");
+    IniFile unreadable;
+    EXPECT_FALSE(unreadable.Load(folder.Path() + "Folder.002"));
+    unreadable.WriteString("Set", "ImageSize", "2");
+    EXPECT_FALSE(unreadable.Flush());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() + "Folder.002"));
 
     IniFile nowhere;
     nowhere.Load(folder.Path() + "no/such/folder/x.002");
