@@ -3,6 +3,7 @@
 // must give it back; a shortened file must fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -244,6 +245,159 @@ TEST(GeneratedFormats, DrHaloCutTakesThePaletteBesideIt)
     EXPECT_EQ(r.Pixels.Pixel(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(r.Pixels.Pixel(1, 0), RGB(255, 255, 255));
     EXPECT_EQ(r.Pixels.Pixel(2, 0), RGB(85, 85, 85));
+}
+
+// --- Paint Shop Pro ------------------------------------------------------------------
+
+namespace psp {
+
+void Append32LE(Bytes& b, uint32_t v)
+{
+    for (int s = 0; s < 32; s += 8)
+        b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+Bytes BlockOf(uint16_t id, const Bytes& body)
+{
+    Bytes b = {'~', 'B', 'K', 0};
+    Append16LE(b, id);
+    Append32LE(b, static_cast<uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+Bytes Chunk(const Bytes& fields)
+{
+    Bytes b;
+    Append32LE(b, static_cast<uint32_t>(fields.size() + 4));
+    b.insert(b.end(), fields.begin(), fields.end());
+    return b;
+}
+
+// compression 1: run-length (every row one literal packet); 2: a zlib stream of stored blocks.
+Bytes Pack(const Bytes& raw, int compression)
+{
+    Bytes out;
+    if (compression == 1) {
+        for (size_t i = 0; i < raw.size(); i += 100) {
+            const size_t n = std::min<size_t>(100, raw.size() - i);
+            out.push_back(static_cast<uint8_t>(n));
+            out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(i),
+                       raw.begin() + static_cast<std::ptrdiff_t>(i + n));
+        }
+        return out;
+    }
+    out = {0x78, 0x01, 0x01};
+    Append16LE(out, static_cast<int>(raw.size()));
+    Append16LE(out, static_cast<int>(~raw.size() & 0xFFFF));
+    out.insert(out.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw)
+        a = (a + v) % 65521, b = (b + a) % 65521;
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>((b << 16 | a) >> s));
+    return out;
+}
+
+Bytes Channel(uint16_t bitmapType, uint16_t channelType, const Bytes& raw, int compression)
+{
+    const Bytes packed = Pack(raw, compression);
+    Bytes fields;
+    Append32LE(fields, static_cast<uint32_t>(packed.size()));
+    Append32LE(fields, static_cast<uint32_t>(raw.size()));
+    Append16LE(fields, bitmapType);
+    Append16LE(fields, channelType);
+    Bytes body = Chunk(fields);
+    body.insert(body.end(), packed.begin(), packed.end());
+    return BlockOf(5, body);
+}
+
+// A raster layer at (left, top), w x h, rows padded to 4 bytes; colour(x, y) gives its
+// pixels; mask, when not empty, its transparency row by row.
+Bytes Layer(int left, int top, int w, int h, bool visible, TColor (*colour)(int, int), const Bytes& mask,
+            int compression)
+{
+    Bytes fields;
+    Append16LE(fields, 5);
+    for (char ch : std::string("Layer"))
+        fields.push_back(static_cast<uint8_t>(ch));
+    fields.push_back(1);  // raster
+    for (int v : {left, top, left + w, top + h, 0, 0, w, h})
+        Append32LE(fields, static_cast<uint32_t>(v));
+    fields.push_back(255);  // opacity
+    fields.push_back(0);    // normal blend
+    fields.push_back(visible ? 1 : 0);
+    fields.insert(fields.end(), 2 + 32 + 3, 0);
+    Append16LE(fields, 5);
+    fields.insert(fields.end(), 40, 0);
+    Bytes body = Chunk(fields);
+    Bytes bitmapInfo;
+    Append16LE(bitmapInfo, 1);
+    Append16LE(bitmapInfo, mask.empty() ? 3 : 4);
+    const Bytes info = Chunk(bitmapInfo);
+    body.insert(body.end(), info.begin(), info.end());
+    const int stride = (w + 3) / 4 * 4;
+    for (int c = 1; c <= 3; ++c) {
+        Bytes raw(static_cast<size_t>(stride * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TColor v = colour(x, y);
+                raw[static_cast<size_t>(y * stride + x)] = c == 1 ? GetRValue(v) : c == 2 ? GetGValue(v) : GetBValue(v);
+            }
+        const Bytes ch = Channel(0, static_cast<uint16_t>(c), raw, compression);
+        body.insert(body.end(), ch.begin(), ch.end());
+    }
+    if (!mask.empty()) {
+        const Bytes ch = Channel(1, 0, mask, compression);
+        body.insert(body.end(), ch.begin(), ch.end());
+    }
+    return BlockOf(4, body);
+}
+
+// The pattern as the background layer; over it a 2 x 1 white layer at (1, 1) whose mask
+// hides its right pixel, and a hidden black layer.
+Bytes MakePsp(int compression)
+{
+    Bytes b(32, 0);
+    std::memcpy(b.data(), "Paint Shop Pro Image File\n\x1a", 27);
+    Append16LE(b, 5);
+    Append16LE(b, 0);
+    Bytes attributes;
+    Append32LE(attributes, 5);
+    Append32LE(attributes, 3);
+    attributes.insert(attributes.end(), 9, 0);
+    Append16LE(attributes, compression);
+    Append16LE(attributes, 24);
+    attributes.insert(attributes.end(), 20, 0);
+    const Bytes image = BlockOf(0, Chunk(attributes));
+    b.insert(b.end(), image.begin(), image.end());
+    Bytes layers = Layer(0, 0, 5, 3, true, [](int x, int y) { return kColour[y][x]; }, {}, compression);
+    const Bytes white = Layer(1, 1, 2, 1, true, [](int, int) { return clWhite; }, {255, 0, 0, 0}, compression);
+    const Bytes hidden = Layer(0, 0, 5, 3, false, [](int, int) { return clBlack; }, {}, compression);
+    layers.insert(layers.end(), white.begin(), white.end());
+    layers.insert(layers.end(), hidden.begin(), hidden.end());
+    const Bytes bank = BlockOf(3, layers);
+    b.insert(b.end(), bank.begin(), bank.end());
+    return b;
+}
+
+}  // namespace psp
+
+TEST(GeneratedFormats, PaintShopProComposesItsVisibleLayers)
+{
+    for (int compression : {1, 2}) {
+        const Bytes file = psp::MakePsp(compression);
+        const Picture p = DecodePicture(file, "psp");
+        ASSERT_EQ(p.Width(), 5);
+        ASSERT_EQ(p.Height(), 3);
+        EXPECT_FALSE(p.HasAlpha());
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(p.Pixels.Pixel(x, y), x == 1 && y == 1 ? clWhite : kColour[y][x])
+                    << "(" << x << ", " << y << ") compression " << compression;
+        ExpectShortenedFails(file, "psp");
+        EXPECT_STREQ(SniffPictureFormat(file)->name, "PSP");
+    }
 }
 
 }  // namespace
