@@ -4,6 +4,7 @@
 #include <out123.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,12 +13,18 @@ namespace mpegdll {
 namespace {
 
 // The out123 module of the wave-mapper code: the system's default when unset.
-// IMAGESAVER_MPEG_OUTPUT names another one (tests and headless runs use "test",
-// out123's output into the void).
+// IMAGESAVER_MPEG_OUTPUT names others (a comma list; tests and headless runs use
+// "test", out123's output into the void). Only plain module names are taken, never a
+// path that would load a library from elsewhere.
 const char* WaveMapperModule()
 {
     const char* name = std::getenv("IMAGESAVER_MPEG_OUTPUT");
-    return name && *name ? name : nullptr;
+    if (!name || !*name)
+        return nullptr;
+    for (const char* c = name; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_' && *c != '-' && *c != ',')
+            return nullptr;
+    return name;
 }
 
 mpg123_ssize_t ReadThunk(void* handle, void* buffer, size_t count)
