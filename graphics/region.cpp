@@ -346,10 +346,16 @@ Region Region::Polygon(std::span<const TPoint> points)
     // min(y0, y1) <= y < max(y0, y1) and crosses at the exact x; pixel x is inside when
     // the crossings at or left of x (x >= crossing, i.e. x >= ceil(crossing)) sum to a
     // non-zero winding. So a span between crossings xl and xr holds ceil(xl) <= x < ceil(xr).
+    // Each edge runs from its top end (xa, top) to its bottom end; on row y it crosses at
+    // xa + (y - top) * dx / den, whose ceiling xa + q is stepped row by row with the
+    // remainder r = q * den - (y - top) * dx kept in 0 <= r < den: exact, no division
+    // per row.
     struct Edge {
-        int64_t x0, y0, x1, y1;
+        int64_t xa;
         int32_t top, bottom;
         int32_t dir;
+        int64_t den, stepQ, stepR;
+        int64_t q = 0, r = 0;
     };
     std::vector<Edge> edges;
     const size_t n = points.size();
@@ -357,7 +363,11 @@ Region Region::Polygon(std::span<const TPoint> points)
         const TPoint p = points[k], q = points[(k + 1) % n];
         if (p.Y == q.Y)
             continue;
-        edges.push_back(Edge{p.X, p.Y, q.X, q.Y, std::min(p.Y, q.Y), std::max(p.Y, q.Y), q.Y > p.Y ? 1 : -1});
+        const TPoint& a = p.Y < q.Y ? p : q;
+        const TPoint& b = p.Y < q.Y ? q : p;
+        const int64_t dx = int64_t{b.X} - a.X, den = int64_t{b.Y} - a.Y;
+        const int64_t stepQ = dx >= 0 ? dx / den : -((-dx + den - 1) / den);  // floor
+        edges.push_back(Edge{a.X, a.Y, b.Y, q.Y > p.Y ? 1 : -1, den, stepQ, dx - stepQ * den});
     }
     Region region;
     if (edges.empty())
@@ -373,7 +383,7 @@ Region Region::Polygon(std::span<const TPoint> points)
         int64_t x;
         int32_t dir;
     };
-    std::vector<const Edge*> active;
+    std::vector<Edge*> active;
     std::vector<Crossing> crossings;
     std::vector<Span> spans;
     BandWriter writer(region.m_boxes);
@@ -381,20 +391,16 @@ Region Region::Polygon(std::span<const TPoint> points)
     for (int32_t y = yMin; y < yMax; ++y) {
         std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
         for (; next < edges.size() && edges[next].top <= y; ++next)
-            active.push_back(&edges[next]);
+            active.push_back(&edges[next]);  // starts at its top row: q = r = 0
         crossings.clear();
-        for (const Edge* e : active) {
-            // x = x0 + (y - y0)(x1 - x0) / (y1 - y0), rounded up exactly.
-            __int128 num = __int128{e->x0} * (e->y1 - e->y0) + __int128{y - e->y0} * (e->x1 - e->x0);
-            __int128 den = e->y1 - e->y0;
-            if (den < 0) {
-                num = -num;
-                den = -den;
+        for (Edge* e : active) {
+            crossings.push_back(Crossing{e->xa + e->q, e->dir});
+            e->q += e->stepQ;  // on to the next row
+            e->r -= e->stepR;
+            if (e->r < 0) {
+                ++e->q;
+                e->r += e->den;
             }
-            __int128 q = num / den;
-            if (num % den != 0 && num > 0)
-                ++q;
-            crossings.push_back(Crossing{static_cast<int64_t>(q), e->dir});
         }
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& c, const Crossing& d) { return c.x < d.x; });

@@ -159,6 +159,22 @@ void BM_RegionFromRandomSquares(benchmark::State& state)
 }
 BENCHMARK(BM_RegionFromRandomSquares)->Unit(benchmark::kMicrosecond);
 
+// The shapes of the curved and diagonal effects at frame size.
+void BM_RegionTriangle(benchmark::State& state)
+{
+    const std::vector<TPoint> points{{0, 0}, {2 * W, 0}, {0, 2 * H}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Region::Polygon(points));
+}
+BENCHMARK(BM_RegionTriangle)->Unit(benchmark::kMicrosecond);
+
+void BM_RegionRoundRectCircle(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Region::RoundRect(W / 2 - 700, H / 2 - 700, W / 2 + 700, H / 2 + 700, 1400, 1400));
+}
+BENCHMARK(BM_RegionRoundRectCircle)->Unit(benchmark::kMicrosecond);
+
 // For comparison: one union per rectangle, as the original effects combine them.
 void BM_RegionUnionOneByOne500(benchmark::State& state)
 {

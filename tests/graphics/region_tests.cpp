@@ -157,6 +157,36 @@ TEST(Region, PolygonShapes)
     EXPECT_FALSE(star.Contains(50, 85));
 }
 
+// Random polygons against the rule evaluated directly at every pixel corner: the sum of
+// the directions of the edges with min(y0, y1) <= y < max(y0, y1) crossing row y at or
+// left of x.
+TEST(Region, RandomPolygonsFollowTheWindingRuleAtEveryPixel)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TPoint> points;
+        for (int k = Uniform(rng, 3, 8); k > 0; --k)
+            points.push_back(TPoint{Uniform(rng, -20, 60), Uniform(rng, -20, 60)});
+        auto inside = [&](int64_t x, int64_t y) {
+            int winding = 0;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const TPoint p = points[k], q = points[(k + 1) % points.size()];
+                if (y < std::min(p.Y, q.Y) || y >= std::max(p.Y, q.Y))
+                    continue;
+                // crossing <= x  <=>  p.X + (y - p.Y)(q.X - p.X) / (q.Y - p.Y) <= x
+                const int64_t den = q.Y - p.Y;
+                const int64_t lhs = (x - p.X) * den, rhs = (y - p.Y) * (q.X - p.X);
+                if (den > 0 ? lhs >= rhs : lhs <= rhs)
+                    winding += q.Y > p.Y ? 1 : -1;
+            }
+            return winding != 0;
+        };
+        const Region r = Region::Polygon(points);
+        ASSERT_TRUE(r.SelfCheck());
+        ExpectPixels(r, TRect{-25, -25, 65, 65}, inside, "polygon round " + std::to_string(round));
+    }
+}
+
 // --- rounded rectangles --------------------------------------------------------------
 
 struct RoundRectShape {
