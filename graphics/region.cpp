@@ -62,7 +62,17 @@ void AppendSpan(std::vector<Span>& spans, int32_t left, int32_t right)
 // Appends bands in ascending order of y, keeping the invariant.
 class BandWriter {
 public:
-    explicit BandWriter(std::vector<Box>& out) : m_out(out) {}
+    // Continues after the bands already in out.
+    explicit BandWriter(std::vector<Box>& out) : m_out(out)
+    {
+        if (out.empty())
+            return;
+        m_previousStart = out.size() - 1;
+        while (m_previousStart > 0 && out[m_previousStart - 1].Top == out.back().Top)
+            --m_previousStart;
+        m_previousBottom = out.back().Bottom;
+        m_hasPrevious = true;
+    }
 
     // spans: sorted, not touching (as AppendSpan leaves them). top < bottom, and top >=
     // the bottom of the band added before.
@@ -151,8 +161,35 @@ void CombineSpans(const Box* a, size_t na, const Box* b, size_t nb, Op op, std::
     }
 }
 
+// The bands of `below` appended to those of `above`; every band of below starts at or
+// after the bottom of above.
+std::vector<Box> Stack(const std::vector<Box>& above, const std::vector<Box>& below)
+{
+    std::vector<Box> out(above);
+    out.reserve(above.size() + below.size());
+    BandWriter writer(out);
+    std::vector<Span> spans;
+    for (size_t i = 0; i < below.size();) {
+        const size_t end = BandEnd(below, i);
+        spans.clear();
+        for (size_t k = i; k < end; ++k)
+            spans.push_back(Span{below[k].Left, below[k].Right});
+        writer.Add(below[i].Top, below[i].Bottom, spans);
+        i = end;
+    }
+    return out;
+}
+
 std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b, Op op)
 {
+    // Shapes added one below the other, the common way of building a region by union,
+    // need no sweep: their bands are stacked.
+    if ((op == Op::Or || op == Op::Xor) && (a.empty() || b.empty()))
+        return a.empty() ? b : a;
+    if ((op == Op::Or || op == Op::Xor) && b.front().Top >= a.back().Bottom)
+        return Stack(a, b);
+    if ((op == Op::Or || op == Op::Xor) && a.front().Top >= b.back().Bottom)
+        return Stack(b, a);
     std::vector<Box> out;
     BandWriter writer(out);
     std::vector<Span> spans;

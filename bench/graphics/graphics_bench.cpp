@@ -189,3 +189,22 @@ void BM_RegionUnionOneByOne500(benchmark::State& state)
 BENCHMARK(BM_RegionUnionOneByOne500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// Bars added top to bottom, one union each: the bands are stacked without a sweep.
+void BM_RegionUnionOneByOneBars500(benchmark::State& state)
+{
+    std::vector<TRect> rects;
+    for (int k = 0; k < 500; ++k)
+        rects.push_back(TRect{0, 2 * k, W - 3 * k, 2 * k + 1});
+    for (auto _ : state) {
+        Region r;
+        for (const TRect& q : rects)
+            r = r.Union(Region::FromRect(q));
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_RegionUnionOneByOneBars500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -79,14 +79,19 @@ TEST(Region, SetOperationsAreExact)
 {
     std::mt19937 rng(99);
     for (int round = 0; round < 200; ++round) {
-        const Region a = Region::FromRects(RandomRects(rng, Uniform(rng, 0, 12)));
+        Region a = Region::FromRects(RandomRects(rng, Uniform(rng, 0, 12)));
         Region b = Region::FromRects(RandomRects(rng, Uniform(rng, 0, 12)));
         if (round % 5 == 0)
             b = Region::Polygon(std::vector<TPoint>{{Uniform(rng, -5, 40), -3}, {44, Uniform(rng, 0, 40)}, {0, 41}});
+        if (round % 4 == 1 && !a.IsEmpty() && !b.IsEmpty()) {  // b wholly below a, maybe touching
+            b.Offset(0, a.Bounds().Bottom - b.Bounds().Top + Uniform(rng, 0, 1));
+            if (round % 8 == 1)
+                std::swap(a, b);
+        }
         const Region u = a.Union(b), i = a.Intersect(b), x = a.Xor(b), d = a.Subtract(b);
-        for (const Region* r : {&a, static_cast<const Region*>(&b), &u, &i, &x, &d})
+        for (const Region* r : {static_cast<const Region*>(&a), static_cast<const Region*>(&b), &u, &i, &x, &d})
             ASSERT_TRUE(r->SelfCheck()) << "round " << round;
-        const TRect window{-8, -8, 48, 48};
+        const TRect window{-8, -8, 48, 100};
         ExpectPixels(u, window, [&](int x_, int y_) { return a.Contains(x_, y_) || b.Contains(x_, y_); }, "or");
         ExpectPixels(i, window, [&](int x_, int y_) { return a.Contains(x_, y_) && b.Contains(x_, y_); }, "and");
         ExpectPixels(x, window, [&](int x_, int y_) { return a.Contains(x_, y_) != b.Contains(x_, y_); }, "xor");
@@ -96,6 +101,22 @@ TEST(Region, SetOperationsAreExact)
         EXPECT_EQ(x.Xor(b), a);
         EXPECT_EQ(u.Area(), a.Area() + b.Area() - i.Area());
     }
+}
+
+TEST(Region, ShapesStackedBelowEachOtherMergeTouchingBands)
+{
+    const Region top = Region::FromRect(TRect{0, 0, 10, 5});
+    const Region bottom = Region::FromRect(TRect{0, 5, 10, 9});
+    EXPECT_EQ(top.Union(bottom), Region::FromRect(TRect{0, 0, 10, 9}));
+    EXPECT_EQ(bottom.Xor(top), Region::FromRect(TRect{0, 0, 10, 9}));
+    Region bars;
+    std::vector<TRect> rects;
+    for (int32_t y = 0; y < 60; y += 3) {
+        rects.push_back(TRect{y % 7, y, 30 - y % 5, y + 3});
+        bars = bars.Union(Region::FromRect(rects.back()));
+        ASSERT_TRUE(bars.SelfCheck());
+    }
+    EXPECT_EQ(bars, Region::FromRects(rects));
 }
 
 TEST(Region, OffsetMovesEveryPixel)
