@@ -27,8 +27,8 @@ constexpr PriorityNumber kPriorities[] = {
     {TPlayPriority::TimeCritical, 15},
 };
 
-// A library once bound stays loaded until the process ends: a player may be destroyed
-// while the library's playback thread still runs.
+// A library once bound stays loaded until the process ends: unloading it under a running
+// playback thread would crash, and loading it anew costs more than keeping it.
 std::vector<std::unique_ptr<platform::Library>>& LoadedLibraries()
 {
     static std::vector<std::unique_ptr<platform::Library>> libraries;
@@ -54,7 +54,12 @@ TMPEGPlayer& Player(void* player)
 
 TMPEGPlayer::TMPEGPlayer() = default;
 
-TMPEGPlayer::~TMPEGPlayer() = default;
+TMPEGPlayer::~TMPEGPlayer()
+{
+    m_positionTimer.reset();
+    if (m_lib && m_opened)
+        m_fn.close();
+}
 
 TPlayPriority TMPEGPlayer::PlayerPriority() const
 {

@@ -37,8 +37,9 @@ inline constexpr const char* MPEGLibraryName = "libmpegdll.so";
 class TMPEGPlayer {
 public:
     TMPEGPlayer();
-    // Frees the position timer. An open stream is not closed and the library is not
-    // unloaded: its playback thread may still run, and unloading code that runs crashes.
+    // Frees the position timer and closes an open stream, so that the library's thread
+    // never writes the EndReached byte, nor calls a stream event, into a freed player. The
+    // library stays loaded for the process.
     virtual ~TMPEGPlayer();
     TMPEGPlayer(const TMPEGPlayer&) = delete;
     TMPEGPlayer& operator=(const TMPEGPlayer&) = delete;
@@ -135,7 +136,7 @@ private:
                                    int32_t* res);
     static void GetStreamSizeCallback(void* player, void* context, int32_t* res);
 
-    platform::Library* m_lib = nullptr;  // LibHandle; kept loaded for the process (see above)
+    platform::Library* m_lib = nullptr;  // LibHandle; kept loaded for the process
     EntryPoints m_fn{};
     bool m_opened = false;
     bool m_playing = false;

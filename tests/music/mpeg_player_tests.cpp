@@ -331,5 +331,15 @@ TEST_F(MpegPlayerTest, PriorityAndDeviceReachTheLibrary)
               FakeDecoder().calls.end());
 }
 
+TEST_F(MpegPlayerTest, DestroyingAPlayerClosesItsStream)
+{
+    // The library must not go on writing the end byte into a freed player.
+    auto player = LoadedPlayer();
+    player->Play();
+    FakeDecoder().calls.clear();
+    player.reset();
+    EXPECT_EQ(FakeDecoder().calls, std::vector<std::string>{"Close"});
+}
+
 }  // namespace
 }  // namespace music
