@@ -119,6 +119,9 @@ Picture DecodePsd(const DecodeSource& source)
     const size_t rowBytes = depth == 1 ? (width + 7) / 8 : static_cast<size_t>(width) * (depth / 8);
     const size_t rows = static_cast<size_t>(channels) * height;
     // Where each row of each channel starts.
+    // The tables below grow with the row count: make sure the file holds them first.
+    if (in.Remaining() / (compression == 1 ? 2 : rowBytes) < static_cast<size_t>(needed) * height)
+        in.Truncated();
     std::vector<size_t> rowStart(static_cast<size_t>(needed) * height + 1);
     std::vector<uint16_t> packedLength;
     if (compression == 1) {

@@ -45,6 +45,8 @@ Picture DecodeRla(const DecodeSource& source)
     const int64_t width = right - left + 1, height = top - bottom + 1;
     CheckPictureSize("RLA", width, height);
 
+    if (in.Remaining() / 4 < static_cast<size_t>(height))
+        in.Truncated();
     std::vector<uint32_t> offsets(static_cast<size_t>(height));
     for (uint32_t& o : offsets)
         o = in.U32BE();
