@@ -4,6 +4,5 @@
 
 std::span<const EffectRule> VerticalCornerCopyEffects() { return {}; }
 std::span<const EffectRule> BarShredEffects() { return {}; }
-std::span<const EffectRule> CurvedDiagonalEffects() { return {}; }
 std::span<const EffectRule> SpeckleBlindEffects() { return {}; }
 std::span<const EffectRule> FadePivotPushEffects() { return {}; }
