@@ -34,6 +34,8 @@ Picture DecodeAutodesk(const DecodeSource& source)
             const int v = in.U8() & 63;
             c = static_cast<uint8_t>(v << 2 | v >> 4);
         }
+    if (in.Remaining() < static_cast<size_t>(width) * height)
+        in.Truncated();
     Picture p = NewPicture("Autodesk", width, height);
     for (int32_t y = 0; y < height; ++y) {
         std::span<const uint8_t> row = in.Bytes(width);

@@ -179,10 +179,15 @@ Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, c
     if (pixelOffset)
         in.Seek(pixelOffset);
 
+    const bool rle = h.compression == kRle4 || h.compression == kRle8;
+    const size_t stride = (static_cast<size_t>(h.width) * h.bpp + 31) / 32 * 4;
+    // Uncompressed rows are all in the file: a header cannot make us allocate for more.
+    if (!rle && in.Remaining() / stride < static_cast<size_t>(h.height))
+        in.Truncated();
     const bool alphaFromPixels = icon && h.bpp == 32;
     Picture p = NewPicture(format, h.width, h.height, icon);
 
-    if (h.compression == kRle4 || h.compression == kRle8) {
+    if (rle) {
         DecodeRle(in, p, h, palette);
         return p;
     }
@@ -197,7 +202,6 @@ Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, c
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     const bool plainBgr = h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
 
-    const size_t stride = (static_cast<size_t>(h.width) * h.bpp + 31) / 32 * 4;
     bool anyAlpha = false;
     for (int64_t row = 0; row < h.height; ++row) {
         std::span<const uint8_t> src = in.Bytes(stride);

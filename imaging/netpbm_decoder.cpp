@@ -110,6 +110,12 @@ Picture DecodeNetpbm(const DecodeSource& source)
             Fail("Invalid Netpbm header");
     }
 
+    // Raw samples are all in the file (plain ones take at least two characters each).
+    const size_t sampleBytes = kind == 4 ? 0 : kind <= 3 ? 2 : maxval > 255 ? 2 : 1;
+    const size_t minimumBytes = kind == 4 ? static_cast<size_t>((width + 7) / 8 * height)
+                                          : static_cast<size_t>(width * height * depth) * sampleBytes / (kind == 1 ? 2 : 1);
+    if (in.Remaining() < minimumBytes)
+        in.Truncated();
     const bool alpha = depth == 2 || depth == 4;
     Picture p = NewPicture("Netpbm", width, height, alpha);
     auto sample = [&]() -> uint8_t {

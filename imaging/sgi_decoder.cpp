@@ -67,6 +67,8 @@ Picture DecodeSgi(const DecodeSource& source)
     CheckPictureSize("SGI", xsize, ysize);
 
     const int channels = zsize > 4 ? 4 : zsize;
+    if (storage == 0 && source.data.size() < 512 + static_cast<size_t>(xsize) * ysize * bpc * channels)
+        in.Truncated();
     std::vector<uint32_t> starts;
     if (storage == 1) {
         in.Seek(512);

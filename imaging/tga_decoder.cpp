@@ -85,6 +85,12 @@ Picture DecodeTga(const DecodeSource& source)
     const int alphaBits = descriptor & 15;
     const bool rightToLeft = descriptor & 0x10;
     const bool topDown = descriptor & 0x20;
+    // Uncompressed pixels are all in the file; run-length packets hold at most 128 each.
+    const size_t pixelBytes = static_cast<size_t>((bits + 7) / 8);
+    const size_t minimumBytes = rle ? static_cast<size_t>(width) * height / 128 * (1 + pixelBytes)
+                                    : static_cast<size_t>(width) * height * pixelBytes;
+    if (in.Remaining() < minimumBytes)
+        in.Truncated();
     Picture p = NewPicture("TGA", width, height, true);
 
     auto readPixel = [&]() -> Bgra {
