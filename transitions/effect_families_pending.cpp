@@ -2,7 +2,5 @@
 // effect" (see effect_families.h). Delete a family's line when its file lands.
 #include "transitions/effect_families.h"
 
-std::span<const EffectRule> VerticalCornerCopyEffects() { return {}; }
 std::span<const EffectRule> BarShredEffects() { return {}; }
 std::span<const EffectRule> SpeckleBlindEffects() { return {}; }
-std::span<const EffectRule> FadePivotPushEffects() { return {}; }
