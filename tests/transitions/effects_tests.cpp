@@ -1,0 +1,283 @@
+// The catalogue and the horizontal copy effects 1..17, rendered through the show
+// control's renderer. Pictures encode their coordinates so that a frame pixel tells
+// which pixel of the new picture it shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "graphics/muldiv.h"
+#include "transitions/effect.h"
+#include "transitions/effect_catalogue.h"
+#include "transitions/effect_renderer.h"
+
+namespace {
+
+constexpr TColor kOld = RGB(1, 2, 3);
+
+// New-picture pixel (x, y): red = x low byte, green = 0x80 | x high bits, blue = y low byte.
+Bitmap CoordinatePicture(int32_t w, int32_t h)
+{
+    Bitmap b(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            b.SetPixel(x, y, RGB(x & 0xFF, 0x80 | (x >> 8), y & 0xFF));
+    return b;
+}
+
+Bitmap Plain(int32_t w, int32_t h, TColor c)
+{
+    Bitmap b(w, h);
+    b.Fill(c);
+    return b;
+}
+
+// The column of the new picture that frame pixel (x, y) shows; -1 for the old picture.
+int32_t NewColumn(const Bitmap& frame, int32_t x, int32_t y)
+{
+    const TColor c = frame.Pixel(x, y);
+    if (c == kOld)
+        return -1;
+    return GetRValue(c) | ((GetGValue(c) & 0x7F) << 8);
+}
+
+std::vector<int32_t> Columns(const Bitmap& frame, int32_t y = 0)
+{
+    std::vector<int32_t> cols;
+    for (int32_t x = 0; x < frame.Width(); ++x)
+        cols.push_back(NewColumn(frame, x, y));
+    return cols;
+}
+
+// What a copy rule hands back for one geometry: the rectangles it invalidated (its earlier
+// pieces) and its final DestRect / SourceRect.
+struct RuleResult {
+    std::vector<TRect> earlier;
+    TRect dest, source;
+};
+
+RuleResult RunRule(int32_t number, const FrameGeometry& g)
+{
+    const EffectRule* rule = FindEffectRule(number);
+    EXPECT_NE(rule, nullptr);
+    // The rule takes its sizes from the geometry; small bitmaps keep the copies cheap.
+    Bitmap screen(1, 1), picture(1, 1);
+    RuleResult r;
+    FrameContext frame{screen, picture, g, [&](const TRect& rect) { r.earlier.push_back(rect); }};
+    r.dest = r.source = TRect{0, 0, g.W, g.H};
+    rule->Copy(frame, r.dest, r.source);
+    return r;
+}
+
+// The table of the horizontal copy effects, written out independently of the copy tables.
+RuleResult Expected(int32_t n, const FrameGeometry& g)
+{
+    const int32_t W = g.W, H = g.H, PW = g.PW;
+    const TRect whole{0, 0, W, H};
+    auto same = [](TRect r) { return RuleResult{{}, r, r}; };
+    switch (n) {
+    case 1: return {{}, {W - PW, 0, W, H}, whole};
+    case 2: return {{}, {0, 0, PW, H}, whole};
+    case 3: return {{}, {W - PW, 0, 2 * W - PW, H}, whole};
+    case 4: return {{}, {PW - W, 0, PW, H}, whole};
+    case 5: return same({0, 0, PW, H});
+    case 6: return same({W - PW, 0, W, H});
+    case 7: return {{}, {0, 0, 2 * W - PW, H}, {0, 0, PW, H}};
+    case 8: return {{}, {PW - W, 0, W, H}, {W - PW, 0, W, H}};
+    case 9: return {{}, {PW - W, 0, 2 * W - PW, H}, {(W - PW) / 2, 0, (W + PW) / 2, H}};
+    case 10: return {{}, {(W - PW) / 2, 0, (W + PW) / 2, H}, whole};
+    case 11: return same({(W - PW) / 2, 0, (W + PW) / 2, H});
+    case 12: return {{{0, 0, PW / 2 + 1, H}}, {W - PW / 2 - 1, 0, W, H}, {W - PW / 2 - 1, 0, W, H}};
+    case 13: return {{{0, 0, PW / 2 + 1, H}}, {W - PW / 2 - 1, 0, W, H}, {W / 2, 0, W, H}};
+    case 14: {
+        const int32_t d = PW < W / 5 ? PW / 2 : W < PW + W / 5 ? (W - PW) / 2 : W / 10;
+        return {{{PW, 0, PW + d, H}}, {0, 0, PW, H}, {0, 0, PW, H}};
+    }
+    case 15: {
+        const int32_t A = W - PW;
+        const int32_t V = W < A + W / 5 ? A - PW / 2 : A < W / 5 ? A - A / 2 : A - W / 10;
+        return {{{V, 0, A, H}}, {A, 0, W, H}, {A, 0, W, H}};
+    }
+    case 16: return {{{0, 0, PW, H}}, {PW, 0, W, H}, {PW, 0, PW + W / 20, H}};
+    case 17: return {{{W - PW, 0, W, H}}, {0, 0, W - PW, H}, {W - PW - W / 20, 0, W - PW, H}};
+    }
+    return {};
+}
+
+TEST(EffectCatalogue, NamesNumbersAndKinds)
+{
+    EXPECT_STREQ(Effects()[1].Name, "Expand from right");
+    EXPECT_STREQ(Effects()[17].Name, "Build up from left");
+    EXPECT_STREQ(Effects()[76].Name, "Unven shred from bottom");
+    EXPECT_STREQ(Effects()[134].Name, "Push and sqeeze down");
+    EXPECT_STREQ(Effects()[150].Name, "Rotational star");
+    // Same names, different effects.
+    EXPECT_STREQ(Effects()[18].Name, Effects()[33].Name);
+    EXPECT_STREQ(Effects()[25].Name, Effects()[34].Name);
+    EXPECT_STREQ(EffectName(0), "");
+    EXPECT_STREQ(EffectName(151), "");
+    for (int32_t n = 1; n <= kEffectCount; ++n) {
+        EXPECT_GT(std::strlen(Effects()[n].Name), 0u) << n;
+        const EffectRule* rule = FindEffectRule(n);
+        if (rule) {
+            EXPECT_EQ(rule->Number, n);
+            EXPECT_EQ(rule->Kind, KindOfEffect(n)) << n;
+        }
+        // Only the procedure effects carry a procedure in the catalogue.
+        if (n < 128) {
+            EXPECT_EQ(Effects()[n].Proc, nullptr) << n;
+        }
+    }
+    for (int32_t n = 1; n <= 17; ++n)
+        EXPECT_NE(FindEffectRule(n), nullptr) << n;
+    EXPECT_EQ(FindEffectRule(0), nullptr);
+    EXPECT_EQ(KindOfEffect(57), EffectKind::Copy);
+    EXPECT_EQ(KindOfEffect(58), EffectKind::Region);
+    EXPECT_EQ(KindOfEffect(118), EffectKind::Pixel);
+    EXPECT_EQ(KindOfEffect(127), EffectKind::Region);
+    EXPECT_EQ(KindOfEffect(128), EffectKind::Procedure);
+}
+
+TEST(ProgressGeometry, LongerSideScalesShorterFollows)
+{
+    FrameGeometry g = ComputeProgressGeometry(TRect{0, 0, 600, 800}, 50, 4);
+    EXPECT_EQ(g.PH, 400);
+    EXPECT_EQ(g.PW, 300);
+    g = ComputeProgressGeometry(TRect{0, 0, 800, 600}, 4, 4);
+    EXPECT_EQ(g.BW, 36);
+    EXPECT_EQ(g.PW, 32);
+    EXPECT_EQ(g.PH, 24);
+    g = ComputeProgressGeometry(TRect{0, 0, 801, 601}, 100, 4);
+    EXPECT_EQ(g.PW, 801);
+    EXPECT_EQ(g.PH, 601);
+    // MulDiv rounds halves away from zero: 801 * 50 / 100 = 400.5.
+    EXPECT_EQ(ComputeProgressGeometry(TRect{0, 0, 801, 601}, 50, 4).PW, 401);
+}
+
+// The rules against the table, on odd and even sizes and across the whole progress range.
+TEST(HorizontalCopyEffects, RulesFollowTheTable)
+{
+    const TRect sizes[] = {{0, 0, 800, 600}, {0, 0, 801, 601}, {0, 0, 600, 800}, {0, 0, 7, 5}, {0, 0, 1, 1}};
+    for (const TRect& size : sizes)
+        for (int32_t p : {0, 1, 4, 19, 20, 21, 50, 79, 80, 81, 96, 99, 100})
+            for (int32_t n = 1; n <= 17; ++n) {
+                const FrameGeometry g = ComputeProgressGeometry(size, p, 4);
+                const RuleResult got = RunRule(n, g), want = Expected(n, g);
+                SCOPED_TRACE(::testing::Message() << "effect " << n << " P " << p << " size " << g.W << "x" << g.H);
+                EXPECT_EQ(got.earlier, want.earlier);
+                EXPECT_EQ(got.dest, want.dest);
+                EXPECT_EQ(got.source, want.source);
+            }
+}
+
+TEST(HorizontalCopyEffects, HalvesTruncate)
+{
+    FrameGeometry g{.W = 801, .H = 10, .P = 50, .Step = 4, .PW = 400, .PH = 5, .BW = 36};
+    EXPECT_EQ(RunRule(10, g).dest, (TRect{200, 0, 600, 10}));
+    g.PW = 401;
+    const RuleResult twelve = RunRule(12, g);
+    EXPECT_EQ(twelve.earlier, std::vector<TRect>{(TRect{0, 0, 201, 10})});
+    EXPECT_EQ(twelve.dest, (TRect{600, 0, 801, 10}));
+}
+
+TEST(HorizontalCopyEffects, AtZeroOnlyTheTwoSidedEffectsDraw)
+{
+    for (auto [w, h] : {std::pair{8, 3}, std::pair{9, 4}, std::pair{801, 2}}) {
+        const Bitmap old = Plain(w, h, kOld), pic = CoordinatePicture(w, h);
+        for (int32_t n = 1; n <= 17; ++n) {
+            SCOPED_TRACE(::testing::Message() << "effect " << n << " width " << w);
+            EffectRenderer renderer(old, pic, n);
+            const std::vector<int32_t> cols = Columns(renderer.Frame(0), h - 1);
+            std::vector<int32_t> want(w, -1);
+            if (n == 12)
+                want[0] = 0;
+            // The half squeezed into one column shows column W div 2 - 1: the platform
+            // shrinks to one pixel by taking the last-but-one source column.
+            if (n == 13)
+                want[0] = w / 2 - 1;
+            EXPECT_EQ(cols, want);
+            EXPECT_EQ(renderer.Frame(100), pic);
+        }
+    }
+}
+
+TEST(HorizontalCopyEffects, FramesInTheMiddle)
+{
+    const int32_t w = 100, h = 3;
+    const Bitmap old = Plain(w, h, kOld), pic = CoordinatePicture(w, h);
+    auto frameColumns = [&](int32_t n, int32_t p) {
+        EffectRenderer renderer(old, pic, n);
+        return Columns(renderer.Frame(p), 1);
+    };
+    auto identity = [](int32_t from, int32_t to) {
+        std::vector<int32_t> v;
+        for (int32_t x = from; x < to; ++x)
+            v.push_back(x);
+        return v;
+    };
+    auto slice = [](const std::vector<int32_t>& v, int32_t from, int32_t to) {
+        return std::vector<int32_t>(v.begin() + from, v.begin() + to);
+    };
+
+    // Reveal from left: the uncovered part unscaled, the rest old.
+    std::vector<int32_t> cols = frameColumns(5, 30);
+    EXPECT_EQ(slice(cols, 0, 30), identity(0, 30));
+    EXPECT_EQ(slice(cols, 30, 100), std::vector<int32_t>(70, -1));
+
+    // Slide in from right: the picture's left part, unscaled, the part outside cut off.
+    cols = frameColumns(3, 40);
+    EXPECT_EQ(slice(cols, 0, 60), std::vector<int32_t>(60, -1));
+    EXPECT_EQ(slice(cols, 60, 100), identity(0, 40));
+
+    // Unroll from left at 50: uncovered 0..49, roll d = W div 10 = 10 drawn mirrored from
+    // the next ten columns; the +1/-1 extents make it 12 columns wide (50..61).
+    cols = frameColumns(14, 50);
+    EXPECT_EQ(slice(cols, 0, 50), identity(0, 50));
+    for (int32_t x = 50; x <= 61; ++x) {
+        EXPECT_GE(cols[x], 60) << x;
+        EXPECT_LT(cols[x], 70) << x;
+    }
+    EXPECT_EQ(cols[61], 60);  // the mirrored copy starts at its far side
+    EXPECT_EQ(cols[50], 69);
+    EXPECT_EQ(cols[62], -1);
+
+    // Unroll from right at 50: uncovered 50..99, the roll 40..49 mirrored from 30..39; its
+    // two extra columns fall under the uncovered part.
+    cols = frameColumns(15, 50);
+    EXPECT_EQ(slice(cols, 50, 100), identity(50, 100));
+    EXPECT_EQ(cols[39], -1);
+    for (int32_t x = 40; x < 50; ++x) {
+        EXPECT_GE(cols[x], 30) << x;
+        EXPECT_LT(cols[x], 40) << x;
+    }
+    EXPECT_EQ(cols[40], 39) << "mirrored: the far side first";
+    EXPECT_EQ(cols[49], 32);
+
+    // Build up from right near its end: the strip beyond the uncovered part reaches past
+    // the picture's edge; what has no source keeps the old picture.
+    cols = frameColumns(16, 99);
+    EXPECT_EQ(slice(cols, 0, 99), identity(0, 99));
+
+    // Expand in from sides at 50: each half squeezed into its strip (26 columns for 51 and
+    // 50); shrinking drops columns by the platform's rule, so column 0 shows column 1.
+    cols = frameColumns(13, 50);
+    EXPECT_EQ(cols[0], 1);
+    EXPECT_EQ(cols[25], 50);
+    EXPECT_EQ(cols[99], 99);
+    EXPECT_EQ(slice(cols, 26, 74), std::vector<int32_t>(48, -1));
+    EXPECT_EQ(cols[74], 51);
+}
+
+TEST(HorizontalCopyEffects, RevealInFromSides)
+{
+    const Bitmap old = Plain(100, 10, kOld), pic = CoordinatePicture(100, 10);
+    EffectRenderer renderer(old, pic, 12);
+    const Bitmap& frame = renderer.Frame(50);
+    EXPECT_EQ(NewColumn(frame, 25, 0), 25);
+    EXPECT_EQ(NewColumn(frame, 26, 0), -1);
+    EXPECT_EQ(NewColumn(frame, 73, 0), -1);
+    EXPECT_EQ(NewColumn(frame, 74, 0), 74);
+}
+
+}  // namespace
