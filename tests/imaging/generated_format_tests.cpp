@@ -146,6 +146,7 @@ TEST(GeneratedFormats, AutodeskCelAndPic)
     }
     ExpectShortenedFails(cel, "cel");
     EXPECT_STREQ(SniffPictureFormat(cel)->name, "Autodesk");
+    WriteFile(ScratchDir() / "colour.cel", cel);
 }
 
 // --- Kodak Photo CD ------------------------------------------------------------------
@@ -397,6 +398,7 @@ TEST(GeneratedFormats, PaintShopProComposesItsVisibleLayers)
                     << "(" << x << ", " << y << ") compression " << compression;
         ExpectShortenedFails(file, "psp");
         EXPECT_STREQ(SniffPictureFormat(file)->name, "PSP");
+        WriteFile(ScratchDir() / ("layers-" + std::to_string(compression) + ".psp"), file);
     }
 }
 

@@ -1,0 +1,17 @@
+// libFuzzer target: arbitrary bytes through the decoder of one extension, chosen when the
+// target is built (-DFUZZ_EXTENSION="tga"; "" gives the by-signature route). A picture or
+// a DecodeError are both fine; anything else (a crash, a sanitizer report, a hang, memory
+// without bound) is a finding.
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/format_registry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        imaging::DecodePicture(std::span<const uint8_t>(data, size), FUZZ_EXTENSION);
+    } catch (const imaging::DecodeError&) {
+    }
+    return 0;
+}
