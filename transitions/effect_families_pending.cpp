@@ -2,5 +2,3 @@
 // effect" (see effect_families.h). Delete a family's line when its file lands.
 #include "transitions/effect_families.h"
 
-std::span<const EffectRule> BarShredEffects() { return {}; }
-std::span<const EffectRule> SpeckleBlindEffects() { return {}; }
