@@ -1,0 +1,1 @@
+#include "screens/inverted_picture.h"

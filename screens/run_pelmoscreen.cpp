@@ -1,0 +1,1 @@
+#include "screens/run_pelmoscreen.h"

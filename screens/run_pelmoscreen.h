@@ -1,0 +1,72 @@
+#pragma once
+// The slideshow driver: turns the settings and the picture list into a running show.
+//
+// It creates one show control filling its window (the ControlHost it is given), copies
+// the display settings into it once, and then works on its picture timer: each tick
+// chooses the next picture and its caption, has the control load and prepare it, draws a
+// transition effect and starts the transition. The timer stays off while a transition
+// runs; the control's OnComplete turns it on again, so a picture stays still for
+// ImageInterval seconds counted from the end of its transition.
+//
+// The window owns the driver and paints the show control: its paint event calls
+// ShowControl->HandlePaint(update) and copies ShowControl->PaintBuffer(); its resize
+// calls ShowControl->HostResized(). The window outlives nothing it hosts: destroy the
+// driver (which destroys the control and the timer) before the host goes away.
+//
+// GUI thread only. Timers come from platform::Services().timers, random draws from
+// platform::Rng(), so a test can step a whole show on a virtual clock.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/effect_list.h"
+#include "platform/control_host.h"
+#include "platform/timer.h"
+#include "transitions/pelmoscreen.h"
+
+class TRunPelmoscreen {
+public:
+    // Owner: the window the show runs in; Preview: true for the live preview (no captions,
+    // no background picture, every picture padded to the whole control). The timer runs
+    // when this returns: the first tick comes 100 ms later. An error while building is
+    // swallowed; the driver is then as far as it got.
+    TRunPelmoscreen(platform::ControlHost& Owner, bool Preview);
+    ~TRunPelmoscreen();
+    TRunPelmoscreen(const TRunPelmoscreen&) = delete;
+    TRunPelmoscreen& operator=(const TRunPelmoscreen&) = delete;
+
+    // The window stops the show through these when it closes and restarts the transition
+    // when it is shown again.
+    std::unique_ptr<TPelmoscreen> ShowControl;
+    std::unique_ptr<platform::Timer> PictureTimer;
+
+    // Handler of PictureTimer.
+    void PictureTimerTick();
+    // Handler of ShowControl's OnComplete.
+    void TransitionComplete(TCustomPelmoscreen& Sender);
+
+    const std::string& CurrentFile() const { return m_currentFile; }
+    int32_t CurrentIndex() const { return m_currentIndex; }
+    bool IsPreview() const { return m_isPreview; }
+    bool FirstTick() const { return m_firstTick; }
+
+private:
+    void ApplySettings();
+    void ApplyBackgroundPicture();
+    void NextPicture();
+    int32_t NextIndex(int32_t count);
+    void StartTransition();
+    TShowStyle ChooseEffect() const;
+    bool SplashPending() const;
+    void UpdateCaption();
+    void LoadScrambledPicture(const std::string& Path);
+
+    std::string m_currentFile;
+    int32_t m_currentIndex = -1;
+    bool m_isPreview = false;
+    bool m_firstTick = true;
+};
+
+// Draws the effect of a transition uniformly from the members 1..150 of the candidate set;
+// 0 (no effect) when the set has none.
+TShowStyle DrawEffect(const TEffectSet& candidates);
