@@ -5,13 +5,16 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 
 #include "app/command_line.h"
 #include "app/entry.h"
 #include "app/main_windows.h"
 #include "config/run_mode.h"
 #include "config/settings.h"
+#include "config/utils.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_services.h"
 
@@ -19,6 +22,15 @@ int main(int argc, char** argv)
 {
     platform::linux_impl::InstallLinuxServices();
     InstallWindowLayerHooks();
+    // The saver is known by the name it was started under: a link named after the saver
+    // to a shared binary reads that saver's settings. Without a path in argv[0] the
+    // program's own file stands (/proc/self/exe).
+    if (argc > 0 && std::strchr(argv[0], '/')) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::absolute(argv[0], ec);
+        if (!ec)
+            SetProgramFileName(self.lexically_normal().string());
+    }
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (StartEntry(args) != EntryOutcome::CreateWindow)
