@@ -1,1 +1,247 @@
+// The slideshow driver. Its states, by the picture timer:
+//   Starting  timer on, 100 ms        until the first tick
+//   Changing  timer off               a tick started a transition; until OnComplete
+//   Still     timer on, ImageInterval OnComplete; until the next tick
+//   Halted    timer off               only with an empty picture list
+// A tick that starts no transition for any other reason (no picture loaded yet, the
+// control refused or failed to start) turns the timer on again, so one unreadable first
+// picture does not end the show: the next tick tries the next one.
 #include "screens/run_pelmoscreen.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "config/media_sources.h"
+#include "config/settings.h"
+#include "config/utils.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "screens/inverted_picture.h"
+
+namespace {
+
+constexpr uint32_t kFirstTickMs = 100;
+// Redraws allowed when the random order draws the picture just shown.
+constexpr int kMaxRedraws = 300;
+
+struct SpeedEntry {
+    uint16_t step;   // percent per frame
+    uint16_t delay;  // ms per frame
+};
+// EffectSpeed2 1..5; other values leave the control's own Step and Delay.
+constexpr SpeedEntry kSpeeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+
+}  // namespace
+
+TShowStyle DrawEffect(const TEffectSet& candidates)
+{
+    bool any = false;
+    for (int e = 1; e <= 150 && !any; ++e)
+        any = candidates.test(static_cast<size_t>(e));
+    // A set naming no effect would leave the draw below without an end: show the picture at once.
+    if (!any)
+        return 0;
+    // Drawing from the whole range and keeping only members makes every member equally likely.
+    int e;
+    do {
+        e = platform::Rng().Next(150) + 1;
+    } while (!candidates.test(static_cast<size_t>(e)));
+    return static_cast<TShowStyle>(e);
+}
+
+TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
+{
+    try {
+        ShowControl = std::make_unique<TPelmoscreen>(&Owner);
+        ShowControl->SetColor(clBlack);
+        ShowControl->SetAlign(alClient);
+        ShowControl->SetAutoSize(false);
+        ShowControl->SetBgMode(bmNone);
+        ShowControl->SetCenter(true);
+        ShowControl->SetStretch(false);
+        ShowControl->SetStretchFine(false);
+        m_isPreview = Preview;
+        ApplySettings();
+        if (Preview)
+            ShowControl->PadToClient = true;
+        ShowControl->OnComplete = [this](TCustomPelmoscreen& sender) { TransitionComplete(sender); };
+        m_currentFile.clear();
+        m_currentIndex = -1;
+        platform::TimerFactory* timers = platform::Services().timers;
+        if (!timers)
+            throw std::runtime_error("No timers installed");
+        PictureTimer = timers->CreateTimer();
+        PictureTimer->OnTimer = [this] { PictureTimerTick(); };
+        PictureTimer->SetInterval(kFirstTickMs);
+        PictureTimer->SetEnabled(true);
+        m_firstTick = true;
+    } catch (const std::exception&) {
+        // The driver stays as far as it was built; the window shows what it can.
+    }
+}
+
+TRunPelmoscreen::~TRunPelmoscreen()
+{
+    PictureTimer.reset();
+    if (ShowControl)
+        ShowControl->OnComplete = nullptr;
+    ShowControl.reset();
+}
+
+void TRunPelmoscreen::ApplySettings()
+{
+    const TSaverSetting& s = SaverSetting;
+    TPelmoscreen& c = *ShowControl;
+    c.ImageSize = s.ImageSize;
+    c.SetColor(s.BackgroundColor);
+    if (s.EffectSpeed2 >= 1 && s.EffectSpeed2 <= 5) {
+        const SpeedEntry& speed = kSpeeds[s.EffectSpeed2 - 1];
+        c.SetStep(speed.step);
+        c.SetDelay(speed.delay);
+    }
+    c.CaptionPosition = s.CaptionPosition;
+    c.CaptionX = s.CaptionX;
+    c.CaptionY = s.CaptionY;
+    c.CaptionFont = platform::Font{};
+    c.CaptionFont.Name = s.CaptionFontName;
+    c.CaptionFont.Size = s.CaptionFontSize;
+    c.CaptionFont.Color = s.CaptionFontColor;
+    c.CaptionFont.Bold = s.CaptionFontBold;
+    c.CaptionFont.Italic = s.CaptionFontItalic;
+    c.CaptionFont.Underline = s.CaptionFontUnderline;
+    c.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
+    c.RandomPosition = s.RandomPosition;
+    ApplyBackgroundPicture();
+    c.TransparentMode = s.TransparentMode;
+    c.TransparentModeColor = s.TransparentModeColor;
+}
+
+void TRunPelmoscreen::ApplyBackgroundPicture()
+{
+    const TSaverSetting& s = SaverSetting;
+    TPelmoscreen& c = *ShowControl;
+    c.BackKind = 0;
+    if (m_isPreview || s.Back_Mode_UseColor || !FileExists(s.Back_Image_Filename))
+        return;
+    try {
+        if (!c.BackImage)
+            c.BackImage = std::make_unique<PictureHolder>();
+        LoadPictureFile(c, *c.BackImage, s.Back_Image_Filename);
+        c.BackKind = s.Back_Image_UseTiled ? 1 : 2;
+    } catch (const std::exception&) {
+        c.BackKind = 0;
+    }
+}
+
+void TRunPelmoscreen::PictureTimerTick()
+{
+    if (!PictureTimer || !ShowControl)
+        return;
+    PictureTimer->SetEnabled(false);
+    PictureTimer->SetInterval(static_cast<uint32_t>(SaverSetting.ImageInterval) * 1000u);
+    NextPicture();
+    StartTransition();
+}
+
+void TRunPelmoscreen::TransitionComplete(TCustomPelmoscreen&)
+{
+    if (PictureTimer)
+        PictureTimer->SetEnabled(true);
+}
+
+bool TRunPelmoscreen::SplashPending() const
+{
+    return m_firstTick && SaverSetting.ShowSplash && ResolveMediaEntry(SaverSetting.SplashImage);
+}
+
+int32_t TRunPelmoscreen::NextIndex(int32_t count)
+{
+    if (SaverSetting.ImageSequence != 1)
+        return m_currentIndex < count - 1 ? m_currentIndex + 1 : 0;
+    int32_t i = platform::Rng().Next(count);
+    for (int redraws = 0; i == m_currentIndex && count >= 2 && redraws < kMaxRedraws; ++redraws)
+        i = platform::Rng().Next(count);
+    return i;
+}
+
+void TRunPelmoscreen::NextPicture()
+{
+    try {
+        const std::vector<std::string>& list = SaverSetting.PictureList;
+        if (SplashPending()) {
+            ShowControl->LoadPicture(SaverSetting.SplashImage);
+        } else if (!list.empty()) {
+            m_currentIndex = NextIndex(static_cast<int32_t>(list.size()));
+            m_currentFile = list[static_cast<size_t>(m_currentIndex)];
+        }
+        if (!FileExists(m_currentFile))
+            return;
+        UpdateCaption();
+        if (SaverSetting.ImageEncrypt)
+            LoadScrambledPicture(m_currentFile);
+        else
+            ShowControl->LoadPicture(m_currentFile);
+    } catch (const std::exception&) {
+        // The control keeps the picture it holds; the tick goes on.
+    }
+}
+
+void TRunPelmoscreen::UpdateCaption()
+{
+    const TSaverSetting& s = SaverSetting;
+    ShowControl->CaptionText.clear();
+    if (s.CaptionForceHide || s.CaptionPosition == 0 || m_isPreview)
+        return;
+    // Captions are keyed by the file name as it stands (effects strip brackets; captions do not).
+    if (std::optional<std::string> text = SettingsIni.ReadValue("captions", ExtractFileName(m_currentFile)))
+        ShowControl->CaptionText = *text;
+    else
+        ShowControl->CaptionText = FileNameWithoutExt(m_currentFile);
+    if (!ShowControl->CaptionText.empty())
+        ShowControl->Refresh();
+}
+
+void TRunPelmoscreen::LoadScrambledPicture(const std::string& Path)
+{
+    // Restored in memory and decoded from there: no copy of the picture on disk.
+    const std::vector<uint8_t> bytes = ReadInvertedFile(Path);
+    ShowControl->LoadPicture(bytes, Path);
+}
+
+TShowStyle TRunPelmoscreen::ChooseEffect() const
+{
+    if (std::optional<std::string> own = SettingsIni.ReadValue("effects", EffectsKeyOf(m_currentFile)))
+        return DrawEffect(ParseEffectList(*own));
+    return DrawEffect(SaverSetting.UseEffects);
+}
+
+void TRunPelmoscreen::StartTransition()
+{
+    if (SaverSetting.PictureList.empty())
+        return;
+    TPelmoscreen& c = *ShowControl;
+    try {
+        if (c.Running())
+            c.Stop();
+        if (SplashPending()) {
+            c.ClearScreen();
+            c.Update();
+            c.SetStyle(0);
+            c.SetReverse(false);
+        } else {
+            c.SetStyle(ChooseEffect());
+            if (SaverSetting.ClearOldImage) {
+                c.ClearScreen();
+                c.Update();
+            }
+        }
+        c.Start();
+    } catch (const std::exception&) {
+        // A failed start leaves the frame it shows; the timer below moves the show on.
+    }
+    m_firstTick = false;
+    // A transition that never started sends no completion: re-arm here so the next tick
+    // comes. One that ended already (unthreaded, or at once) has re-armed the timer itself.
+    if (!c.Running() && PictureTimer && !PictureTimer->Enabled())
+        PictureTimer->SetEnabled(true);
+}

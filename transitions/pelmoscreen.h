@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,8 @@ public:
     void ClearScreen();
     // Loads and prepares the next picture; never raises.
     void LoadPicture(const std::string& fileName);
+    // The same from the bytes of a file named fileName (decoded by its extension).
+    void LoadPicture(std::span<const uint8_t> data, const std::string& fileName);
 
     // The frame (what the control shows), the last composed client image, and where the
     // frame sits in the client area when not stretched.
@@ -189,6 +192,7 @@ public:
     void ComposeCaption();
     void DrawCaption(Bitmap& canvas);
     void PadPicture();
+    void PrepareLoadedPicture();
 
 protected:
     virtual void PictureChanged();
@@ -254,3 +258,6 @@ public:
 // Loads fileName into picture by its extension and flattens what is not a JPEG, GIF or
 // BMP onto control's Color. Raises imaging::DecodeError when the file cannot be read.
 void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName);
+// The same from the bytes of a file named fileName.
+void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
+                     const std::string& fileName);

@@ -29,12 +29,14 @@ std::string UpperExtension(const std::string& fileName)
 
 }  // namespace
 
-void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName)
+namespace {
+
+// JPEG, GIF and BMP stay as they are decoded (a GIF keeps its transparency); every other
+// format leaves as a plain bitmap with its transparent parts in the control's Color.
+void AssignLoaded(const TCustomPelmoscreen& control, PictureHolder& picture, imaging::Picture loaded,
+                  const std::string& fileName)
 {
     const std::string ext = UpperExtension(fileName);
-    imaging::Picture loaded = imaging::LoadPicture(fileName);
-    // JPEG, GIF and BMP stay as they are decoded (a GIF keeps its transparency); every
-    // other format leaves as a plain bitmap with its transparent parts in Color.
     if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF" || ext == ".BMP") {
         picture.Assign(std::move(loaded));
         return;
@@ -42,24 +44,53 @@ void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, 
     picture.Assign(loaded.Flatten(control.Color()));
 }
 
+}  // namespace
+
+void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName)
+{
+    AssignLoaded(control, picture, imaging::LoadPicture(fileName), fileName);
+}
+
+void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
+                     const std::string& fileName)
+{
+    AssignLoaded(control, picture, imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName),
+                 fileName);
+}
+
 void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
 {
     try {
         LoadPictureFile(*this, m_picture, fileName);
-        if (!PrepareOnLoad)
-            return;
-        FitPicture(ImageSize);
-        PictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
-        ComposeBackground();
-        ComposeCaption();
-        if (!PreviousPicture) {
-            PreviousPicture = std::make_unique<PictureHolder>();
-            PreviousPicture->Assign(&m_picture);
-        }
-        PadPicture();
+        PrepareLoadedPicture();
     } catch (const std::exception&) {
         // A picture that cannot be read leaves the previous one in place; the show goes on.
     }
+}
+
+void TCustomPelmoscreen::LoadPicture(std::span<const uint8_t> data, const std::string& fileName)
+{
+    try {
+        LoadPictureData(*this, m_picture, data, fileName);
+        PrepareLoadedPicture();
+    } catch (const std::exception&) {
+        // As above: the previous picture stays.
+    }
+}
+
+void TCustomPelmoscreen::PrepareLoadedPicture()
+{
+    if (!PrepareOnLoad)
+        return;
+    FitPicture(ImageSize);
+    PictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
+    ComposeBackground();
+    ComposeCaption();
+    if (!PreviousPicture) {
+        PreviousPicture = std::make_unique<PictureHolder>();
+        PreviousPicture->Assign(&m_picture);
+    }
+    PadPicture();
 }
 
 Bitmap TCustomPelmoscreen::ControlSizedBitmap() const
