@@ -1,0 +1,51 @@
+#pragma once
+// The Qt window side of the show control: a widget that hosts one control, paints its
+// PaintBuffer, follows size changes and passes mouse enter and leave on. It is the
+// control's platform::ControlHost. The worker thread's frame requests are served by the
+// Qt event loop through the GUI-thread service (platform/qt/qt_services.h); nothing here
+// waits for them.
+//
+// GUI thread only. A control set with SetControl must outlive its hosting, or be
+// replaced first; a control made with CreateControl is owned and destroyed here.
+#include <QRegion>
+#include <QWidget>
+#include <memory>
+
+#include "platform/control_host.h"
+#include "platform/qt/qt_text_painter.h"
+#include "transitions/pelmoscreen.h"
+
+namespace platform::qt {
+
+class PelmoscreenWidget : public QWidget, public ControlHost {
+public:
+    explicit PelmoscreenWidget(QWidget* parent = nullptr);
+    ~PelmoscreenWidget() override;
+
+    // Hosts control (not owned); nullptr hosts none.
+    void SetControl(TCustomPelmoscreen* control);
+    // Makes a TPelmoscreen owned by this widget, filling it, and hosts it.
+    TPelmoscreen& CreateControl();
+    TCustomPelmoscreen* Control() const { return m_control; }
+
+    // ControlHost.
+    void InvalidateRect(const TRect& r) override;
+    void RepaintNow() override;
+    int32_t ClientWidth() const override { return width(); }
+    int32_t ClientHeight() const override { return height(); }
+    TextPainter* Text() override { return &m_text; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    TCustomPelmoscreen* m_control = nullptr;
+    std::unique_ptr<TPelmoscreen> m_owned;
+    QRegion m_invalid;  // invalidated and not yet painted, for RepaintNow
+    QtTextPainter m_text;
+};
+
+}  // namespace platform::qt

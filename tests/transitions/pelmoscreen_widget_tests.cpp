@@ -1,0 +1,89 @@
+// The Qt host of the show control, offscreen: a threaded transition runs on the Qt event
+// loop, and the widget shows the control's paint buffer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include "platform/clock.h"
+#include "platform/qt/pelmoscreen_widget.h"
+#include "platform/qt/qt_services.h"
+#include "platform/services.h"
+
+namespace {
+
+// The product's tick count, for the worker's pacing.
+struct SteadyClock final : platform::Clock {
+    uint32_t TickCount() override { return static_cast<uint32_t>(timer.elapsed()); }
+    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    QElapsedTimer timer;
+};
+
+TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
+{
+    int argc = 1;
+    char name[] = "pelmoscreen_widget_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SteadyClock clock;
+    clock.timer.start();
+    const platform::ServiceSet previous = platform::Services();
+    platform::Services().clock = &clock;
+    platform::qt::InstallQtServices();
+
+    {
+        platform::qt::PelmoscreenWidget widget;
+        widget.resize(64, 48);
+        TPelmoscreen& control = widget.CreateControl();
+        EXPECT_EQ(control.Width(), 64);
+        control.SetColor(RGB(0, 0, 255));
+        control.SetBgMode(bmNone);
+        control.SetStyle(2);
+        control.SetStep(25);
+        control.SetDelay(5);
+        Bitmap picture(64, 48);
+        picture.Fill(RGB(255, 0, 0));
+        control.PictureRef().Assign(picture);
+        widget.show();
+
+        bool complete = false;
+        control.OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+        control.Start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!complete && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(complete);
+        EXPECT_EQ(control.ScreenBitmap(), picture);
+
+        const QImage shown = widget.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(10, 10), QColor(255, 0, 0));
+
+        // Text through QPainter: something is drawn, in the font's colour.
+        platform::Font font;
+        font.Size = 12;
+        font.Color = RGB(0, 255, 0);
+        const platform::TextExtent extent = widget.Text()->Measure(font, "Caption");
+        EXPECT_GT(extent.Width, 0);
+        EXPECT_GT(extent.Height, 0);
+        Bitmap canvas(200, 50);
+        widget.Text()->Draw(canvas, 2, 2, font, "Caption");
+        bool green = false;
+        for (int32_t y = 0; y < 50; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                green = green || GetGValue(canvas.Pixel(x, y)) > 128;
+        EXPECT_TRUE(green);
+
+        // A second transition, stopped half-way while the worker runs.
+        control.PictureRef().Assign(Bitmap(64, 48));
+        control.SetDelay(50);
+        control.Start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        control.Stop();
+        EXPECT_FALSE(control.Running());
+    }
+    platform::InstallServices(previous);
+}
+
+}  // namespace
