@@ -86,6 +86,9 @@ Picture DecodeCut(const DecodeSource& source)
     const uint16_t height = in.U16LE();
     in.Skip(2);
     CheckPictureSize("CUT", width, height);
+    // Every row holds its byte count, packets of at most 127 pixels for 2 bytes, and an end.
+    if (in.Remaining() / (3 + 2 * ((width + 126) / 127)) < height)
+        in.Truncated();
 
     std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
     for (size_t y = 0; y < height; ++y) {

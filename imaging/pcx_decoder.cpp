@@ -78,6 +78,9 @@ Picture DecodePcx(const DecodeSource& source)
     // The scan lines: every plane of a line in turn, bytesPerLine bytes each; runs may
     // cross from one line to the next.
     const size_t lineBytes = static_cast<size_t>(bytesPerLine) * planes;
+    // A run packet gives at most 63 bytes for its 2: no smaller file can hold the picture.
+    if (in.Remaining() < (encoding ? lineBytes * static_cast<size_t>(height) / 63 * 2 : lineBytes * height))
+        in.Truncated();
     std::vector<uint8_t> line(lineBytes);
     Picture p = NewPicture("PCX", width, height);
     uint8_t runValue = 0;

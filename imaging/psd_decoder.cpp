@@ -119,8 +119,10 @@ Picture DecodePsd(const DecodeSource& source)
     const size_t rowBytes = depth == 1 ? (width + 7) / 8 : static_cast<size_t>(width) * (depth / 8);
     const size_t rows = static_cast<size_t>(channels) * height;
     // Where each row of each channel starts.
-    // The tables below grow with the row count: make sure the file holds them first.
-    if (in.Remaining() / (compression == 1 ? 2 : rowBytes) < static_cast<size_t>(needed) * height)
+    // The tables below grow with the row count, and the picture with the row size: make sure
+    // the file holds them first. A PackBits row takes at least 2 bytes per 128.
+    const size_t minimumRowBytes = compression == 1 ? 2 + 2 * ((rowBytes + 127) / 128) : rowBytes;
+    if (in.Remaining() / minimumRowBytes < static_cast<size_t>(needed) * height)
         in.Truncated();
     std::vector<size_t> rowStart(static_cast<size_t>(needed) * height + 1);
     std::vector<uint16_t> packedLength;

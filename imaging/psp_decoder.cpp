@@ -112,6 +112,10 @@ void ReadPalette(Context& c)
 
 std::vector<uint8_t> Expand(Context& c, std::span<const uint8_t> packed, size_t size)
 {
+    // The most a byte can stand for: 127 in a run of 2 bytes, about 1032 in a deflate stream.
+    const size_t ratio = c.compression == kNone ? 1 : c.compression == kRle ? 63 : 1032;
+    if (packed.size() < size / ratio)
+        c.in.Truncated();
     std::vector<uint8_t> out(size);
     if (c.compression == kNone) {
         if (packed.size() < size)
@@ -316,8 +320,6 @@ Picture DecodePsp(const DecodeSource& source)
         const Block block = ReadBlockHeader(c, in.Size());
         if (block.id == kImageBlock) {
             ReadAttributes(c);
-            p = NewPicture("PSP", c.width, c.height, true);
-            std::fill(p.Alpha.begin(), p.Alpha.end(), 0);
         } else if (block.id == kColourBlock) {
             ReadPalette(c);
         } else if (block.id == kLayerBankBlock) {
@@ -326,8 +328,14 @@ Picture DecodePsp(const DecodeSource& source)
             while (in.Position() < block.end) {
                 const Block sub = ReadBlockHeader(c, block.end);
                 if (sub.id == kLayerBlock) {
-                    Compose(c, ReadLayer(c, sub), p);
-                    anyLayer = true;
+                    const Layer layer = ReadLayer(c, sub);
+                    // The canvas starts transparent, made once a layer has been read.
+                    if (!anyLayer) {
+                        p = NewPicture("PSP", c.width, c.height, true);
+                        std::fill(p.Alpha.begin(), p.Alpha.end(), 0);
+                        anyLayer = true;
+                    }
+                    Compose(c, layer, p);
                 }
                 in.Seek(sub.end);
             }
