@@ -108,51 +108,81 @@ constexpr TriangleRow kTriangles[] = {
       {{Centre, {W, 0}, {W, PH}}}}},
 };
 
-// A union of finished regions in one pass: their boxes are collected and merged at once.
-Region UnionOf(std::span<const Region> parts)
+using Triangle = std::array<TPoint, 3>;
+
+// The union of triangles, built as one winding polygon: each triangle is walked as a
+// closed loop, all turning the same way, and the loops are joined by bridges walked
+// once forward and once back. A bridge's two walks cross every row at the same x in
+// opposite directions and cancel, and the loops' windings add up without cancelling, so
+// the winding is non-zero exactly on the pixels of some triangle. One polygon fill costs
+// far less than merging the boxes of a hundred triangles.
+Region UnionOfTriangles(std::span<const Triangle> triangles)
 {
-    if (parts.size() == 1)
-        return parts[0];
-    std::vector<TRect> boxes;
-    for (const Region& r : parts)
-        boxes.insert(boxes.end(), r.Boxes().begin(), r.Boxes().end());
-    return Region::FromRects(boxes);
+    if (triangles.size() == 1)
+        return TriangleRegion(triangles[0][0], triangles[0][1], triangles[0][2]);
+    std::vector<TPoint> path;
+    path.reserve(5 * triangles.size());
+    for (Triangle t : triangles) {
+        const int64_t turn = int64_t{t[1].X - t[0].X} * (t[2].Y - t[0].Y) - int64_t{t[1].Y - t[0].Y} * (t[2].X - t[0].X);
+        if (turn < 0)
+            std::swap(t[1], t[2]);
+        path.insert(path.end(), {t[0], t[1], t[2], t[0]});
+    }
+    // Back along the bridges; the polygon's closing edge walks the first one.
+    for (size_t k = triangles.size() - 1; k > 1; --k)
+        path.push_back(triangles[k - 1][0]);
+    return Region::Polygon(path);
 }
 
 template <size_t I>
 Region Triangles(const FrameGeometry& g)
 {
     const TriangleRow& row = kTriangles[I];
-    std::array<Region, TriangleRow::kMaxTriangles> parts;
-    for (size_t k = 0; k < row.Count; ++k) {
-        const auto& t = row.Triangles[k];
-        parts[k] = TriangleRegion(t[0].Eval(g), t[1].Eval(g), t[2].Eval(g));
-    }
-    return UnionOf(std::span<const Region>(parts.data(), row.Count));
+    std::array<Triangle, TriangleRow::kMaxTriangles> shapes;
+    for (size_t k = 0; k < row.Count; ++k)
+        for (size_t v = 0; v < 3; ++v)
+            shapes[k][v] = row.Triangles[k][v].Eval(g);
+    return UnionOfTriangles(std::span<const Triangle>(shapes.data(), row.Count));
 }
 
 // Effect 117, "Triangular shred to top left": every cell of a 10 x 10 grid holds a right
-// triangle in its top-left corner whose legs grow to twice the cell size. All hundred
-// are the same triangle moved by whole pixels, so it is built once and its boxes are
-// placed in every cell before one merge.
+// triangle in its top-left corner whose legs grow to twice the cell size.
+//
+// Built from one row of cells: the ten triangles of the top row as one polygon. Every
+// other row of cells holds the same ten triangles moved down by whole pixels. Where a
+// triangle reaches into the row of cells below, the triangle starting there is wider on
+// every row it shares (both start at the same x and narrow downward), so each row of
+// cells only needs its own rows of its triangles, and the rows stack without a merge.
+// The last row of cells keeps all its rows, below the picture too, as the union does.
 Region TriangularShred(const FrameGeometry& g)
 {
     const int32_t t = g.PW / 5;
     const int32_t th = MulDiv(t, g.H, g.W);
-    const Region base = TriangleRegion(TPoint{0, 0}, TPoint{t, 0}, TPoint{0, th});
-    if (base.IsEmpty())
-        return base;
-    std::vector<TRect> boxes;
-    boxes.reserve(100 * base.Boxes().size());
+    std::array<Triangle, 10> rowOfCells;
+    for (int32_t column = 0; column <= 9; ++column) {
+        const int32_t x0 = static_cast<int32_t>(int64_t{g.W} * column / 10);
+        rowOfCells[column] = Triangle{TPoint{x0, 0}, TPoint{x0 + t, 0}, TPoint{x0, th}};
+    }
+    const Region top = UnionOfTriangles(rowOfCells);
+    if (top.IsEmpty())
+        return top;
+    // Rows of cells are H div 10 or one more pixels high: two cut versions serve all.
+    const TRect bounds = top.Bounds();
+    const int32_t shortRow = g.H / 10;
+    const Region cut[2] = {top.Intersect(Region::FromRect(TRect{bounds.Left, 0, bounds.Right, shortRow})),
+                           top.Intersect(Region::FromRect(TRect{bounds.Left, 0, bounds.Right, shortRow + 1}))};
+    std::array<Region, 10> rows;
     for (int32_t row = 0; row <= 9; ++row) {
         const int32_t y0 = static_cast<int32_t>(int64_t{g.H} * row / 10);
-        for (int32_t column = 0; column <= 9; ++column) {
-            const int32_t x0 = static_cast<int32_t>(int64_t{g.W} * column / 10);
-            for (const TRect& b : base.Boxes())
-                boxes.push_back(TRect{b.Left + x0, b.Top + y0, b.Right + x0, b.Bottom + y0});
-        }
+        const int32_t y1 = static_cast<int32_t>(int64_t{g.H} * (row + 1) / 10);
+        rows[row] = row < 9 ? cut[y1 - y0 - shortRow] : top;
+        rows[row].Offset(0, y0);
     }
-    return Region::FromRects(boxes);
+    // Stacked unions, pairwise, so that no band is copied more than four times.
+    for (size_t width = 1; width < rows.size(); width *= 2)
+        for (size_t k = 0; k + width < rows.size(); k += 2 * width)
+            rows[k] = rows[k].Union(rows[k + width]);
+    return rows[0];
 }
 
 // The procedures select their region as the clip, draw the new picture through it and

@@ -24,6 +24,13 @@ namespace {
 
 // One pass of SpeckleRegion in row terms: L the length of a band, K the extent across
 // the bands, A the extent of the solid part. The bands are f high and overlap by half.
+//
+// Speck i lies i speck sizes ahead of the solid edge: always present for i = 1 (and for
+// i = 2 in the near three quarters), with probability 2 / i in the near three quarters,
+// 1 / i beyond. The union is collected in fewer, larger rectangles than one per speck:
+// the solid parts of all bands, with the specks every band has, are one rectangle (the
+// bands leave no gap across), and the specks next to each other in a band are one run.
+// The draws are the same, one per speck position, band by band.
 void SpecklePass(const BandAxis& axis, int32_t A, int32_t L, int32_t K, int32_t kind)
 {
     if (kind == 0)
@@ -33,25 +40,37 @@ void SpecklePass(const BandAxis& axis, int32_t A, int32_t L, int32_t K, int32_t 
     const int32_t f = std::max(Z / 20, 2);  // speck size and band height
     const int32_t n = Z / f;
     const int32_t q = (3 * Z / f) / 4;  // specks in the near three quarters of the zone
+    const int32_t always = n == 0 ? 0 : (n >= 2 && q >= 2 ? 2 : 1);
+    // Specks hi down to lo, next to each other, as one rectangle.
+    auto addRun = [&](int32_t c, int32_t hi, int32_t lo) {
+        if (kind == 1)
+            axis.Add(L - A - f * hi, c, L - A - f * lo + f, c + f);
+        else
+            axis.Add(A + f * lo - f, c, A + f * hi, c + f);
+    };
+    int32_t last = -1;
     for (int32_t c = 0; c < K; c += f / 2) {
-        // Speck i lies i speck sizes ahead of the solid edge: always present for i = 1,
-        // with probability 2 / i in the near three quarters, 1 / i beyond.
-        if (kind == 1) {
-            axis.Add(L - A, c, L, c + f);
-            for (int32_t i = n; i >= 1; --i) {
-                const int32_t r = rng.Next(i);
-                if (i <= q ? r <= 1 : r == 0)
-                    axis.Add(L - A - f * i, c, L - A - f * i + f, c + f);
-            }
-        } else {
-            axis.Add(0, c, A, c + f);
-            for (int32_t i = n; i >= 1; --i) {
-                const int32_t r = rng.Next(i);
-                if (i <= q ? r <= 1 : r == 0)
-                    axis.Add(A + f * i - f, c, A + f * i, c + f);
+        last = c;
+        int32_t hi = 0, lo = 0;
+        for (int32_t i = n; i >= 1; --i) {
+            const int32_t r = rng.Next(i);
+            if ((i <= q ? r <= 1 : r == 0) && i > always) {
+                hi = hi ? hi : i;
+                lo = i;
+            } else if (hi) {
+                addRun(c, hi, lo);
+                hi = 0;
             }
         }
+        if (hi)
+            addRun(c, hi, lo);
     }
+    if (last < 0)
+        return;
+    if (kind == 1)
+        axis.Add(L - A - f * always, 0, L, last + f);
+    else
+        axis.Add(0, 0, A + f * always, last + f);
 }
 
 bool Passes(const TRect& r, StripTest test, int32_t limit)
