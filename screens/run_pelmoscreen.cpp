@@ -49,6 +49,14 @@ TShowStyle DrawEffect(const TEffectSet& candidates)
     return static_cast<TShowStyle>(e);
 }
 
+int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw)
+{
+    int32_t i = draw(count);
+    for (int redraws = 0; i == current && count >= 2 && redraws < kMaxRedraws; ++redraws)
+        i = draw(count);
+    return i;
+}
+
 TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
 {
     try {
@@ -158,10 +166,7 @@ int32_t TRunPelmoscreen::NextIndex(int32_t count)
 {
     if (SaverSetting.ImageSequence != 1)
         return m_currentIndex < count - 1 ? m_currentIndex + 1 : 0;
-    int32_t i = platform::Rng().Next(count);
-    for (int redraws = 0; i == m_currentIndex && count >= 2 && redraws < kMaxRedraws; ++redraws)
-        i = platform::Rng().Next(count);
-    return i;
+    return RandomPictureIndex(count, m_currentIndex, [](int32_t n) { return platform::Rng().Next(n); });
 }
 
 void TRunPelmoscreen::NextPicture()

@@ -16,6 +16,7 @@
 // GUI thread only. Timers come from platform::Services().timers, random draws from
 // platform::Rng(), so a test can step a whole show on a virtual clock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,3 +71,8 @@ private:
 // Draws the effect of a transition uniformly from the members 1..150 of the candidate set;
 // 0 (no effect) when the set has none.
 TShowStyle DrawEffect(const TEffectSet& candidates);
+
+// The random order's pick among count pictures: draw(count) gives 0..count-1. While the
+// pick repeats current (and there is more than one picture) it is drawn again, at most
+// 300 times; the last redraw stands even when it repeats.
+int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw);
