@@ -1,7 +1,9 @@
 #include "config/ini_file.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <system_error>
 
@@ -488,21 +490,28 @@ bool IniFile::Flush() const
             return false;
         target = resolved;
     }
-    fs::path temp = target;
-    temp += ".tmp";
-    temp.replace_filename("." + temp.filename().string());
-
+    // The temporary file is new, made beside the target under a name nobody can guess and
+    // never through an existing entry: in a folder others may write to, a fixed name could
+    // be planted as a link to another file, which the write would then overwrite.
     const std::string bytes = ToBytes();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
+    fs::path temp;
+    std::FILE* out = nullptr;
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && !out; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
+        temp = target;
+        temp.replace_filename("." + target.filename().string() + suffix);
+        out = std::fopen(temp.c_str(), "wbx");
+        if (!out && !fs::exists(fs::symlink_status(temp, ec)))
+            return false;  // not a clash of names: the folder refuses the file
+    }
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        fs::remove(temp, ec);
+        return false;
     }
     fs::file_status old = fs::status(target, ec);
     if (!ec && fs::exists(old))

@@ -184,15 +184,22 @@ TEST(IniFile, FlushReplacesTheFileWholeOrNotAtAll)
     ASSERT_TRUE(ini.Load(file));
     ini.WriteInteger("Set", "ImageSize", 2);
 
-    // The temporary file's place is taken: the write fails and the old file stays.
-    folder.MakeFolder(".Saver.002.tmp");
-    EXPECT_FALSE(ini.Flush());
-    EXPECT_EQ(folder.Read("Saver.002"), "[Set]\nImageSize=1\n");
-
-    std::filesystem::remove(folder.Path() + ".Saver.002.tmp");
+    // A link planted where a temporary file might go is neither followed nor replaced.
+    const std::string victim = folder.Write("victim", "keep");
+    std::filesystem::create_symlink(victim, folder.Path() + ".Saver.002.tmp");
     EXPECT_TRUE(ini.Flush());
     EXPECT_EQ(folder.Read("Saver.002"), "[Set]\nImageSize=2\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no temporary left
+    EXPECT_EQ(folder.Read("victim"), "keep");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);  // no temporary left
+
+    // The temporary file cannot be made (its name is too long for the file system, which
+    // holds even for root): the write fails and the old file stays.
+    const std::string longName = std::string(246, 'L') + ".002";
+    IniFile tooLong;
+    ASSERT_TRUE(tooLong.Load(folder.Write(longName, "[Set]\nImageSize=1\n")));
+    tooLong.WriteInteger("Set", "ImageSize", 2);
+    EXPECT_FALSE(tooLong.Flush());
+    EXPECT_EQ(folder.Read(longName), "[Set]\nImageSize=1\n");
 
     // A settings "file" that cannot be read is not replaced by the little we know.
     folder.MakeFolder("Folder.002");

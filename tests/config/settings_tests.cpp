@@ -218,12 +218,17 @@ TEST_F(SettingsTest, WriteSettingsKeepsTheRestOfTheFile)
 
 TEST_F(SettingsTest, FailedWriteReportsAndLeavesTheOldFile)
 {
+    // A saver whose name leaves no room for the temporary file's longer name: the file
+    // system refuses it, even to root.
+    const std::string name = std::string(246, 'S');
+    SetProgramFileName(folder.Path() + name + ".scr");
     const std::string old = "[Set]\nImageSize=1\n";
-    Load(old);
+    folder.Write(name + ".002", old);
+    LoadSaverSettings();
+    ASSERT_EQ(SaverSetting.ImageSize, 1);
     SaverSetting.ImageSize = 2;
-    folder.MakeFolder(".Sunset Saver.002.tmp");  // the temporary file cannot be made
     EXPECT_FALSE(WriteSettings());
-    EXPECT_EQ(folder.Read("Sunset Saver.002"), old);
+    EXPECT_EQ(folder.Read(name + ".002"), old);
 }
 
 TEST_F(SettingsTest, DialogTextWithLineBreaksStaysOneValue)
