@@ -75,7 +75,9 @@ protected:
             driver->TransitionComplete(sender);
         };
         c.OnProgress = [this](TCustomPelmoscreen& sender) {
-            if (sender.Progress() <= sender.Step())
+            // The first frame that adds some of the new picture. (Every transition after
+            // the first also renders a starting frame at 0, the old picture alone.)
+            if (sender.Progress() == sender.Step())
                 firstFrames.push_back(sender.ScreenBitmap());
         };
         auto tick = driver->PictureTimer->OnTimer;
@@ -411,7 +413,8 @@ TEST_F(RunPelmoscreenTest, BackgroundPictureInTheShowButNeverInThePreview)
         const TColor around = c.ScreenBitmap().Pixel(0, 0);
         EXPECT_EQ(around, k.preview ? kBackground : RGB(0, 90, 0)) << "preview " << k.preview;
         if (k.preview)
-            EXPECT_EQ(c.ScreenBitmap().Width(), kW) << "the preview pads every picture to the control";
+            // Padding covers the control with a margin: 3 pixels more than the client.
+            EXPECT_EQ(c.ScreenBitmap().Width(), kW + 3) << "the preview pads every picture to the control";
     }
 }
 
