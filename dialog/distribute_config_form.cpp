@@ -66,6 +66,7 @@ TDistributeConfigForm::TDistributeConfigForm(DialogHooks hooks, QWidget* parent)
     m_hooks.openUrl = hooks.openUrl ? std::move(hooks.openUrl) : desktop.openUrl;
     m_hooks.showError = hooks.showError ? std::move(hooks.showError) : desktop.showError;
 
+    InstallHintDelayStyle();
     CreateComponents();
 
     OnClick(WebsiteLabel, [this] { _TextWebsiteClick(WebsiteLabel); });
@@ -184,7 +185,7 @@ void TDistributeConfigForm::FormShow()
     // 16: e-mail.
     if (!s.ScrEmail.empty() && !s.Website.empty()) {
         AuthorLabel->setFont(WebsiteLabel->font());
-        AuthorLabel->setPalette(WebsiteLabel->palette());
+        AuthorLabel->setStyleSheet(WebsiteLabel->styleSheet());
         AuthorLabel->setCursor(WebsiteLabel->cursor());
         AuthorLabel->setToolTip("mailto:" + Text(s.ScrEmail));
         AuthorLabel->adjustSize();

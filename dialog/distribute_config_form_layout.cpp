@@ -56,11 +56,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPo
     return label;
 }
 
+// A palette colour would lose against the dialog's style sheet, so the colour goes into
+// the label's own sheet.
 void SetTextColor(QWidget* w, QColor color)
 {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, color);
-    w->setPalette(palette);
+    w->setStyleSheet(QString("color: %1;").arg(color.name()));
 }
 
 }  // namespace
@@ -76,7 +76,6 @@ void TDistributeConfigForm::CreateComponents()
     QFont formFont("MS Sans Serif");  // fontconfig picks the closest installed family
     formFont.setPointSize(8);
     setFont(formFont);
-    setStyleSheet(FlatStyleSheet());
 
     // Header.
     Shape1 = Make<QFrame>(this, "Shape1", QRect(18, 14, 468, 60));
@@ -187,4 +186,13 @@ void TDistributeConfigForm::CreateComponents()
 
     setTabOrder(PageControl1, _BtnOK);
     setTabOrder(_BtnOK, Button1);
+
+    // Under a style sheet Qt gives the children the application's font, not the one they
+    // inherit from the dialog; a font set on the child itself is kept. So every child gets
+    // its font for good before the sheet comes.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_SetFont))
+            child->setFont(child->parentWidget()->font());
+    }
+    setStyleSheet(FlatStyleSheet());
 }

@@ -40,11 +40,13 @@ QGroupBox::title {
     left: 8px;
     padding: 0 2px;
 }
-QSpinBox, QComboBox {
+QComboBox {
     border: 1px solid #808080;
     background: #ffffff;
     padding: 1px 2px;
 }
+/* Spin boxes keep the base style's frame and arrows: a sheet that restyles them must
+   draw the arrow buttons itself, and Qt then leaves them without arrows. */
 QPushButton {
     border: 1px solid #808080;
     background: #f0f0f0;
@@ -57,14 +59,21 @@ QTabBar::tab {
     border: 1px solid #808080;
     border-bottom: none;
     padding: 3px 10px;
-    background: #e4e4e4;
+    margin-top: 2px;
+    background: #e0e0e0;
 }
-QTabBar::tab:selected { background: #f0f0f0; }
+/* The chosen page's tab stands taller and runs into its page. */
+QTabBar::tab:selected {
+    margin-top: 0;
+    margin-bottom: -1px;
+    padding-bottom: 4px;
+    background: palette(window);
+}
 QPlainTextEdit { border: none; background: #ffffff; }
 )");
 }
 
-void SetApplicationHintDelay(int ms)
+void InstallHintDelayStyle()
 {
     QPointer<QStyle>& installed = InstalledStyle();
     if (!installed || QApplication::style() != installed.data()) {
@@ -72,7 +81,12 @@ void SetApplicationHintDelay(int ms)
         QApplication::setStyle(style);  // the application owns it
         installed = style;
     }
-    static_cast<HintDelayStyle*>(installed.data())->delay = ms;
+}
+
+void SetApplicationHintDelay(int ms)
+{
+    InstallHintDelayStyle();
+    static_cast<HintDelayStyle*>(InstalledStyle().data())->delay = ms;
 }
 
 int ApplicationHintDelay()

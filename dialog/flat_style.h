@@ -10,4 +10,8 @@ QString FlatStyleSheet();
 // platform's hint pause). Installs a proxy over the current application style once;
 // later calls change the delay.
 void SetApplicationHintDelay(int ms);
+// Installs that proxy without changing the delay. A new application style repolishes
+// every widget and gives the children of a style-sheeted window the application's font,
+// so the dialog installs it before it creates any control.
+void InstallHintDelayStyle();
 int ApplicationHintDelay();

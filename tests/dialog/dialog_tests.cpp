@@ -168,6 +168,41 @@ TEST_F(DialogTest, ControlsHaveTheirNamesCaptionsAndPlaces)
     EXPECT_EQ(f.font().family(), "MS Sans Serif");
 }
 
+// The dialog's style sheet must neither cut a caption nor cover the colours of the
+// header's link and the grey "Powered by" line.
+TEST_F(DialogTest, CaptionsFitTheirControlsAndKeepTheirColours)
+{
+    TDistributeConfigForm& f = Open("[Set]\nScrName=Sunset Saver\nAuthor=Ann Lee\nWebsite=www.sunset.example\n");
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        const QString caption = button ? button->text() : label ? label->text() : QString();
+        if (caption.isEmpty())
+            continue;
+        EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+        EXPECT_LE(w->sizeHint().height(), w->height()) << w->objectName().toStdString();
+        if (w != f.title_label) {
+            EXPECT_EQ(w->font().family(), "MS Sans Serif") << w->objectName().toStdString();
+        }
+    }
+
+    // The link's underline is drawn in its exact colour; the grey text, smoothed, is
+    // nowhere darker than its grey.
+    const QImage link = f.WebsiteLabel->grab().toImage();
+    bool linkColour = false;
+    for (int y = 0; y < link.height(); ++y)
+        for (int x = 0; x < link.width(); ++x)
+            linkColour = linkColour || link.pixelColor(x, y) == QColor(0x37, 0x37, 0xFF);  // TColor 16725815
+    EXPECT_TRUE(linkColour);
+    const QImage grey = f._TextOrvane->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            darkest = std::min(darkest, qGray(grey.pixel(x, y)));
+    EXPECT_GE(darkest, 0x70);
+    EXPECT_LE(darkest, 0x90);
+}
+
 TEST_F(DialogTest, ControlsShowTheSettingsAndOkWritesThemBack)
 {
     Open("[Set]\nImageSize=2\nImageSequence=0\nBackgroundColor=32768\nImageInterval=5000\nEffectSpeed2=4\n"
