@@ -15,6 +15,7 @@
 
 #include "graphics/draw.h"
 #include "graphics/reference.h"
+#include "graphics/row_gather.h"
 
 namespace {
 
@@ -109,48 +110,39 @@ void ForEachClipSpan(const Region& clip, int32_t left, int32_t top, int32_t righ
     }
 }
 
-uint32_t Load32(const uint8_t* p)
+// memcpy for the short runs that bars, blinds and speckles are made of: a call to the
+// library per 5-pixel span costs more than the copy. Short runs are two overlapping
+// moves of the largest width that fits.
+inline void CopyBytes(uint8_t* d, const uint8_t* s, size_t n)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// Gathers n pixels from the byte offsets off[] of srcRow into d. Four pixels at a time:
-// four 4-byte reads (Bitmap::kSlack keeps the last one inside the buffer), packed into
-// 12 bytes and written with two stores, never past the run.
-void Gather(uint8_t* d, const uint8_t* srcRow, const uint32_t* off, int32_t n)
-{
-    int32_t k = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; k + 4 <= n; k += 4, d += 12) {
-            const uint64_t p0 = Load32(srcRow + off[k]) & 0xFFFFFF;
-            const uint64_t p1 = Load32(srcRow + off[k + 1]) & 0xFFFFFF;
-            const uint32_t p2 = Load32(srcRow + off[k + 2]);
-            const uint32_t p3 = Load32(srcRow + off[k + 3]);
-            const uint64_t lo = p0 | (p1 << 24) | (uint64_t{p2} << 48);
-            const uint32_t hi = ((p2 >> 16) & 0xFF) | (p3 << 8);
-            std::memcpy(d, &lo, 8);
-            std::memcpy(d + 8, &hi, 4);
-        }
-    }
-    for (; k < n; ++k, d += 3) {
-        const uint8_t* s = srcRow + off[k];
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-    }
+    auto move = [d, s, n](auto word) {
+        std::memcpy(&word, s, sizeof word);
+        decltype(word) last;
+        std::memcpy(&last, s + n - sizeof word, sizeof word);
+        std::memcpy(d, &word, sizeof word);
+        std::memcpy(d + n - sizeof word, &last, sizeof last);
+    };
+    struct Bytes16 {
+        uint64_t a, b;
+    };
+    if (n > 32)
+        std::memcpy(d, s, n);
+    else if (n >= 16)
+        move(Bytes16{});
+    else if (n >= 8)
+        move(uint64_t{});
+    else if (n >= 4)
+        move(uint32_t{});
+    else
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
 }
 
 class RowCopier {
 public:
-    explicit RowCopier(const AxisMap& mx) : m_mx(mx)
+    RowCopier(const AxisMap& mx, int32_t sourceWidth) : m_mx(mx), m_offsets(Offsets(mx)),
+        m_gather(m_offsets, 3 * static_cast<uint32_t>(sourceWidth))
     {
-        if (!mx.shift) {
-            m_offsets.resize(mx.source.size());
-            for (size_t k = 0; k < mx.source.size(); ++k)
-                m_offsets[k] = 3 * static_cast<uint32_t>(mx.source[k]);
-        }
     }
 
     // Destination columns x0 .. x1 - 1 of one row from the source row.
@@ -158,14 +150,28 @@ public:
     {
         uint8_t* d = dstRow + 3 * static_cast<size_t>(x0);
         if (m_mx.shift)
-            std::memcpy(d, srcRow + 3 * static_cast<size_t>(x0 + m_mx.offset), 3 * static_cast<size_t>(x1 - x0));
+            CopyBytes(d, srcRow + 3 * static_cast<size_t>(x0 + m_mx.offset), 3 * static_cast<size_t>(x1 - x0));
+        else if (x0 == m_mx.begin && x1 == m_mx.end)
+            m_gather.Run(d, srcRow);
         else
-            Gather(d, srcRow, m_offsets.data() + (x0 - m_mx.begin), x1 - x0);
+            m_gather.Part(d, srcRow, static_cast<size_t>(x0 - m_mx.begin), static_cast<size_t>(x1 - m_mx.begin));
     }
 
 private:
+    static std::vector<uint32_t> Offsets(const AxisMap& mx)
+    {
+        std::vector<uint32_t> offsets;
+        if (!mx.shift) {
+            offsets.resize(mx.source.size());
+            for (size_t k = 0; k < mx.source.size(); ++k)
+                offsets[k] = 3 * static_cast<uint32_t>(mx.source[k]);
+        }
+        return offsets;
+    }
+
     const AxisMap& m_mx;
-    std::vector<uint32_t> m_offsets;  // 3 * source column; a row is < 2^32 bytes
+    const std::vector<uint32_t> m_offsets;  // 3 * source column; a row is < 2^32 bytes
+    const RowGather m_gather;
 };
 
 // Writes the mapped rectangle row by row. bottomUp: rows in descending order. inPlace:
@@ -175,7 +181,7 @@ private:
 void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap& my, const Region* clip,
               bool bottomUp, bool inPlace)
 {
-    const RowCopier copier(mx);
+    const RowCopier copier(mx, from.Width());
     if (clip) {
         ForEachClipSpan(*clip, mx.begin, my.begin, mx.end, my.end, [&](int32_t y, int32_t x0, int32_t x1) {
             copier.Copy(dst.Row(y), from.Row(my.source[y - my.begin]), x0, x1);
