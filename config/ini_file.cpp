@@ -1,5 +1,6 @@
 #include "config/ini_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -503,14 +504,24 @@ bool IniFile::Flush() const
         temp = target;
         temp.replace_filename("." + target.filename().string() + suffix);
         out = std::fopen(temp.c_str(), "wbx");
-        if (!out && !fs::exists(fs::symlink_status(temp, ec)))
-            return false;  // not a clash of names: the folder refuses the file
+        if (!out) {
+            const int refused = errno;
+            if (!fs::exists(fs::symlink_status(temp, ec))) {
+                errno = refused;
+                return false;  // not a clash of names: the folder refuses the file
+            }
+        }
     }
     if (!out)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
+    int failure = written ? 0 : errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!closed && written)
+        failure = errno;
+    if (!written || !closed) {
         fs::remove(temp, ec);
+        errno = failure;
         return false;
     }
     fs::file_status old = fs::status(target, ec);
@@ -518,7 +529,9 @@ bool IniFile::Flush() const
         fs::permissions(temp, old.permissions(), ec);
     fs::rename(temp, target, ec);
     if (ec) {
+        failure = ec.value();
         fs::remove(temp, ec);
+        errno = failure;
         return false;
     }
     return true;

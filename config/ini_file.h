@@ -73,7 +73,8 @@ public:
     // The whole file as it would be written (in the file's encoding).
     std::string ToBytes() const;
     // Writes the file: a temporary file beside it, then a rename over the old one. On
-    // failure the old file is left as it was and false is returned.
+    // failure the old file is left as it was and false is returned; errno then holds the
+    // system's reason when the system gave one (0 otherwise), for the user's message.
     bool Flush() const;
 
 private:

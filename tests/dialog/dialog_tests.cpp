@@ -489,7 +489,7 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
     const std::string original = "[Set]\nImageInterval=9\n";
     struct Case {
         const char* name;
-        // Makes the settings path unwritable; false when this machine cannot (root).
+        // Makes the settings path unwritable; false when it could not.
         std::function<bool(const TempFolder&)> block;
         std::function<void(const TempFolder&)> unblock;
         const char* reason;  // a word the message gives as the reason
@@ -498,14 +498,28 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
         {"read-only folder",
          [](const TempFolder& t) {
              ::chmod(t.Path().c_str(), 0555);
-             const std::string probe = t.Path() + "probe";
-             std::ofstream out(probe);
-             const bool writable = static_cast<bool>(out);
-             out.close();
-             std::filesystem::remove(probe);
-             return !writable;
+             // Root writes into any folder: it saves as an ordinary user instead, for
+             // whom the folder is closed as it is for its owner.
+             return ::geteuid() != 0 || ::seteuid(65534) == 0;
          },
-         [](const TempFolder& t) { ::chmod(t.Path().c_str(), 0755); }, "ermission"},
+         [](const TempFolder& t) {
+             if (::getuid() == 0) {
+                 EXPECT_EQ(::seteuid(0), 0);
+             }
+             ::chmod(t.Path().c_str(), 0755);
+         },
+         "ermission"},
+        {"no room for the temporary file's name",
+         [](const TempFolder& t) {
+             // The new text goes to a file beside the old one under a longer name; a
+             // settings file whose name nearly fills the limit leaves no room for it,
+             // and the file system refuses that to every user, root included.
+             const std::string longName = std::string(246, 'L') + ".002";
+             t.Write(longName, "[Set]\nImageInterval=9\n");
+             SettingsIni.SetFileName(t.Path() + longName);
+             return true;
+         },
+         [](const TempFolder&) {}, "too long"},
         {"folder replaced by a file",
          [](const TempFolder& t) {
              t.Write("gone", "a file, not a folder");
@@ -519,18 +533,21 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
         messages.clear();
         Open(original);
         Find<QSpinBox>("IntervalEdit")->setValue(20);
-        if (!c.block(folder)) {
-            c.unblock(folder);
-            std::printf("[  SKIPPED ] %s: this user can write a read-only folder\n", c.name);
-            continue;
-        }
-        QTest::mouseClick(Find<QPushButton>("_BtnOK"), Qt::LeftButton);
+        const bool blocked = c.block(folder);
+        if (blocked)
+            QTest::mouseClick(Find<QPushButton>("_BtnOK"), Qt::LeftButton);
         c.unblock(folder);
+        ASSERT_TRUE(blocked) << "the save could not be made to fail";
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].contains("could not be saved")) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(c.reason)) << messages[0].toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(FileText(), original);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();  // nothing left behind
+        if (std::filesystem::exists(SettingsIni.FileName())) {
+            EXPECT_EQ(folder.Read(std::filesystem::path(SettingsIni.FileName()).filename()), original);
+        }
     }
 }
 
