@@ -20,6 +20,12 @@ bool IsOpenableAddress(const QString& address)
     return web && text.startsWith(scheme + "://", Qt::CaseInsensitive) && !url.host().isEmpty();
 }
 
+QString AddressToOpen(const QString& address)
+{
+    const QString full = address.startsWith("www.", Qt::CaseInsensitive) ? "http://" + address : address;
+    return IsOpenableAddress(full) ? full : QString();
+}
+
 QString MakerWebsiteCaption()
 {
     return QStringLiteral(IMAGESAVER_MAKER_WEBSITE);

@@ -10,7 +10,7 @@
 class QWidget;
 
 struct DialogHooks {
-    // Opens an address already checked by IsOpenableAddress. Failures are not reported.
+    // Opens an address that AddressToOpen gave. Failures are not reported.
     std::function<void(const QUrl& address)> openUrl;
     // Shows a modal message over parent and returns when the user has read it.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showError;

@@ -273,14 +273,14 @@ void TDistributeConfigForm::Button1Click()
 
 void TDistributeConfigForm::_TextWebsiteClick(QLabel* sender)
 {
-    const QString address = sender->toolTip();
-    if (IsOpenableAddress(address))
+    const QString address = AddressToOpen(sender->toolTip());
+    if (!address.isEmpty())
         m_hooks.openUrl(QUrl(address));
 }
 
 void TDistributeConfigForm::BannerImageClick()
 {
-    const QString address = Text(SaverSetting.Build_BannerURL);
-    if (!address.isEmpty() && IsOpenableAddress(address))
+    const QString address = AddressToOpen(Text(SaverSetting.Build_BannerURL));
+    if (!address.isEmpty())
         m_hooks.openUrl(QUrl(address));
 }

@@ -331,8 +331,8 @@ TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
 
     // Anything but a web page or a new mail stays closed, whatever the file says.
     for (const char* address : {"/usr/bin/xterm", "file:///etc/passwd", "xterm -e sh", "javascript:alert(1)",
-                                "smb://host/share", "http:relative"}) {
-        EXPECT_FALSE(IsOpenableAddress(address)) << address;
+                                "smb://host/share", "http:relative", "www.a.example -e sh", "wwwx.example"}) {
+        EXPECT_EQ(AddressToOpen(address), "") << address;
         Open(std::string("[Set]\nWebsite=") + address + "\nBuild_BannerURL=" + address + "\n");
         form->_TextWebsiteClick(Find<QLabel>("WebsiteLabel"));
         form->BannerImageClick();
@@ -340,8 +340,14 @@ TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
     }
     EXPECT_FALSE(IsOpenableAddress(" http://x.example"));
     EXPECT_FALSE(IsOpenableAddress("mailto:"));
-    for (const char* address : {"http://a.example", "https://a.example/x?y=1", "mailto:ann@a.example"})
-        EXPECT_TRUE(IsOpenableAddress(address)) << address;
+    const std::pair<const char*, const char*> openable[] = {
+        {"http://a.example", "http://a.example"},
+        {"https://a.example/x?y=1", "https://a.example/x?y=1"},
+        {"mailto:ann@a.example", "mailto:ann@a.example"},
+        {"WWW.a.example/saver", "http://WWW.a.example/saver"},  // as the desktop shell takes it
+    };
+    for (auto [address, opens] : openable)
+        EXPECT_EQ(AddressToOpen(address), opens) << address;
 }
 
 TEST_F(DialogTest, EmailAddressFormsOfTheHeader)
@@ -357,7 +363,7 @@ TEST_F(DialogTest, EmailAddressFormsOfTheHeader)
     };
     const Case cases[] = {
         {"Author=Ann\nWebsite=www.a.example\nScrEmail=ann@a.example\n", "www.a.example", "www.a.example",
-         "mailto:ann@a.example", 36, "mailto:ann@a.example", nullptr},
+         "mailto:ann@a.example", 36, "mailto:ann@a.example", "http://www.a.example"},
         {"Author=Ann\nScrEmail=ann@a.example\n", "ann@a.example", "mailto:ann@a.example", "", 36, nullptr,
          "mailto:ann@a.example"},
         {"Author=Ann\n", "", "", "", 51, nullptr, nullptr},
