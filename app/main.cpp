@@ -15,12 +15,18 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
+#include "music/music_start.h"
+#include "music/playlist.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_services.h"
+#include "platform/sdl/sdl_media_player.h"
 
 int main(int argc, char** argv)
 {
     platform::linux_impl::InstallLinuxServices();
+    // Before the settings are read: reading them tells the playlist how to play MP3 files.
+    platform_sdl::InstallSdlMediaPlayer();
+    music::InstallMusic();
     InstallWindowLayerHooks();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. Without a path in argv[0] the
@@ -54,6 +60,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "imagesaver: %s\n", error.what());
     }
 
+    // The show's window has stopped the music; the players go while the services they
+    // post their notices through are still there.
+    music::FreeMusicPlayers();
     if (RunMode == 3 && PreviousForegroundWindow != 0 && ForegroundWindow().restore)
         ForegroundWindow().restore(PreviousForegroundWindow);
     return 0;

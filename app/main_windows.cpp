@@ -7,10 +7,15 @@
 #else
 #define DIALOG_WINDOW(f) nullptr
 #endif
-#ifdef IMAGESAVER_HAVE_SCREENS
-#define SCREENS_WINDOW(f) f
+#ifdef IMAGESAVER_HAVE_FULLSCREEN_FORM
+#define FULLSCREEN_WINDOW(f) f
 #else
-#define SCREENS_WINDOW(f) nullptr
+#define FULLSCREEN_WINDOW(f) nullptr
+#endif
+#ifdef IMAGESAVER_HAVE_PREVIEW_FORM
+#define PREVIEW_WINDOW(f) f
+#else
+#define PREVIEW_WINDOW(f) nullptr
 #endif
 
 namespace {
@@ -18,9 +23,9 @@ namespace {
 const ModeWindow kModeWindows[] = {
     {1, -1, "TDistributeConfigForm", DIALOG_WINDOW(CreateDistributeConfigForm)},
     {2, -1, "TDistributeConfigForm", DIALOG_WINDOW(CreateDistributeConfigForm)},
-    {3, -1, "TFullscreenForm", SCREENS_WINDOW(CreateFullscreenForm)},
-    {4, 1, "TCommercePreviewForm", SCREENS_WINDOW(CreateCommercePreviewForm)},
-    {4, 0, "TPreviewForm", SCREENS_WINDOW(CreatePreviewForm)},
+    {3, -1, "TFullscreenForm", FULLSCREEN_WINDOW(CreateFullscreenForm)},
+    {4, 1, "TCommercePreviewForm", PREVIEW_WINDOW(CreateCommercePreviewForm)},
+    {4, 0, "TPreviewForm", PREVIEW_WINDOW(CreatePreviewForm)},
 };
 
 }  // namespace
@@ -36,7 +41,7 @@ const ModeWindow* MainWindowFor(int32_t runMode, bool staticPreview)
 
 void InstallWindowLayerHooks()
 {
-#ifdef IMAGESAVER_HAVE_SCREENS
+#ifdef IMAGESAVER_HAVE_FULLSCREEN_FORM
     ForegroundWindow().get = GetForegroundWindowId;
     ForegroundWindow().restore = SetForegroundWindowId;
 #endif

@@ -312,8 +312,9 @@ TEST_F(RunPelmoscreenTest, StillTimeCountsFromTheEndOfEachTransition)
     EXPECT_EQ(ticks[0], 100u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_GE(completions[i] - ticks[i], 2970u) << "a transition of 100 frames";
-        if (i + 1 < ticks.size())
+        if (i + 1 < ticks.size()) {
             EXPECT_EQ(ticks[i + 1], completions[i] + 3000) << "tick " << i + 1;
+        }
     }
     EXPECT_EQ(driver->PictureTimer->Interval(), 3000u);
     EXPECT_EQ(Shown(), RGB(200, 0, 0));
@@ -412,9 +413,10 @@ TEST_F(RunPelmoscreenTest, BackgroundPictureInTheShowButNeverInThePreview)
         // Around the small picture: the background picture, or the colour in the preview.
         const TColor around = c.ScreenBitmap().Pixel(0, 0);
         EXPECT_EQ(around, k.preview ? kBackground : RGB(0, 90, 0)) << "preview " << k.preview;
-        if (k.preview)
+        if (k.preview) {
             // Padding covers the control with a margin: 3 pixels more than the client.
             EXPECT_EQ(c.ScreenBitmap().Width(), kW + 3) << "the preview pads every picture to the control";
+        }
     }
 }
 

@@ -1,0 +1,237 @@
+#include "screens/fullscreen_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QWindow>
+#include <exception>
+
+#include "config/media_sources.h"
+#include "config/settings.h"
+#include "music/music_start.h"
+#include "platform/qt/qt_services.h"
+#include "platform/random.h"
+#include "screens/fullscreen_cursor.h"
+#include "screens/fullscreen_password.h"
+#include "screens/fullscreen_saver_running.h"
+#include "screens/multiscreen_form.h"
+#include "screens/multiscreen_layout.h"
+
+namespace {
+
+constexpr int kMouseToleranceMs = 3000;
+constexpr int32_t kMouseTolerance = 20;
+// The keyboard can be grabbed only once the window is on the screen; a window manager
+// may take a moment to put it there.
+constexpr int kGrabRetryMs = 100;
+constexpr int kGrabTries = 30;
+
+// The input the exit conditions know, from a Qt event; false for any other event.
+bool ToSaverInput(const QEvent& event, SaverInput& input)
+{
+    switch (event.type()) {
+    case QEvent::KeyPress:
+        input = static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape ? SaverInput::EscapeKeyDown
+                                                                             : SaverInput::KeyDown;
+        return true;
+    case QEvent::MouseMove:
+        input = SaverInput::MouseMove;
+        return true;
+    case QEvent::MouseButtonPress:
+        switch (static_cast<const QMouseEvent&>(event).button()) {
+        case Qt::LeftButton: input = SaverInput::LeftButtonDown; break;
+        case Qt::RightButton: input = SaverInput::RightButtonDown; break;
+        default: input = SaverInput::OtherButtonDown; break;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GrabKeyboardWhenShown(QWidget* window, int triesLeft)
+{
+    if (!window->isVisible() || triesLeft <= 0)
+        return;
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->setKeyboardGrabEnabled(true))
+        return;
+    QTimer::singleShot(kGrabRetryMs, window, [window, triesLeft] { GrabKeyboardWhenShown(window, triesLeft - 1); });
+}
+
+}  // namespace
+
+TFullscreenForm::TFullscreenForm(uint64_t embedInto)
+{
+    setWindowTitle(QString::fromStdString(SaverName));
+    if (embedInto != 0) {
+        auto embedding = std::make_unique<ForeignWindowEmbedding>();
+        if (embedding->Embed(*this, embedInto, [this] { close(); }))
+            m_embedding = std::move(embedding);
+    }
+    if (!m_embedding)
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    FormCreate();
+}
+
+TFullscreenForm::~TFullscreenForm()
+{
+    qApp->removeEventFilter(this);
+    if (FullscreenWindow == this) {
+        FreeMonitorCovers();
+        FullscreenWindow = nullptr;
+    }
+    // The show control paints through this window: it goes first.
+    SetControl(nullptr);
+    SlideShow.reset();
+}
+
+void TFullscreenForm::FormCreate()
+{
+    platform::Rng().Randomize();
+    MouseMoveTolerance = kMouseTolerance;
+    m_conditions = ExitConditions::FromSettings();
+    MouseTimer.setInterval(kMouseToleranceMs);
+    QObject::connect(&MouseTimer, &QTimer::timeout, this, [this] { MouseTimerTimer(); });
+    MouseTimer.start();
+    // Inside xscreensaver's window the input belongs to xscreensaver.
+    if (!Embedded())
+        qApp->installEventFilter(this);
+}
+
+void TFullscreenForm::LayOut()
+{
+    const ShowLayout layout = ChooseShowLayout(Monitors(), SaverSetting.ImageSameMonitor);
+    const TRect& w = layout.Window;
+    if (w.Right > w.Left && w.Bottom > w.Top)
+        setGeometry(w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top);
+    if (!layout.Covers.empty()) {
+        FullscreenWindow = this;
+        ShowMonitorCovers(layout.Covers);
+    }
+}
+
+void TFullscreenForm::FormShow()
+{
+    if (!Embedded()) {
+        SetSaverRunning(false, !SaverSetting.ShowCursor);
+        LayOut();
+        platform::qt::SetTopMost(this, true);
+    }
+    StartBackgroundMusic();
+    try {
+        if (SlideShow) {
+            if (SlideShow->ShowControl)
+                SlideShow->ShowControl->Start();
+        } else {
+            SlideShow = std::make_unique<TRunPelmoscreen>(*this, false);
+            SetControl(SlideShow->ShowControl.get());
+        }
+        if (SlideShow->ShowControl)
+            SlideShow->ShowControl->Refresh();
+    } catch (const std::exception&) {
+        // The window stays and shows what it can; the exit conditions still work.
+    }
+}
+
+void TFullscreenForm::FormClose()
+{
+    FreeMonitorCovers();
+    // The list is emptied before the players stop, so their end notices start nothing.
+    music::EndShowMusic();
+    if (SlideShow) {
+        if (SlideShow->ShowControl)
+            SlideShow->ShowControl->Stop();
+        if (SlideShow->PictureTimer)
+            SlideShow->PictureTimer->SetEnabled(false);
+    }
+    if (!Embedded()) {
+        releaseKeyboard();
+        SetSaverRunning(true, true);
+    }
+}
+
+bool TFullscreenForm::ApplicationEvents1Message(QObject* receiver, QEvent* event)
+{
+    if (!isVisible() || m_closed)
+        return false;
+    // Each input event reaches the native window first and is then passed on to a widget:
+    // the first delivery is the one from the queue.
+    if (!receiver || !receiver->isWindowType() || !event->spontaneous())
+        return false;
+    SaverInput input;
+    if (!ToSaverInput(*event, input))
+        return false;
+    switch (DecideExit(m_conditions, input, MouseMoveTolerance)) {
+    case ExitVerdict::Pass: return false;
+    case ExitVerdict::TryExit: TryExit(); return false;
+    case ExitVerdict::TryExitHandled: TryExit(); return true;
+    }
+    return false;
+}
+
+void TFullscreenForm::MouseTimerTimer()
+{
+    MouseMoveTolerance = kMouseTolerance;
+}
+
+void TFullscreenForm::TryExit()
+{
+    // Out of the topmost band, so that a password question can come to the front.
+    platform::qt::SetTopMost(this, false);
+    ShowSaverCursor();
+    if (VerifySaverPassword(static_cast<uint64_t>(winId()), true))
+        close();
+    platform::qt::SetTopMost(this, true);
+    if (!SaverSetting.ShowCursor)
+        HideSaverCursor();
+    MouseMoveTolerance = kMouseTolerance;
+}
+
+QImage TFullscreenForm::ClientImage() const
+{
+    const TCustomPelmoscreen* control = Control();
+    if (!control || control->PaintBuffer().Empty())
+        return QImage();
+    const Bitmap& buffer = control->PaintBuffer();
+    return QImage(buffer.Bits(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_BGR888);
+}
+
+bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event)
+{
+    return ApplicationEvents1Message(watched, event);
+}
+
+void TFullscreenForm::showEvent(QShowEvent* event)
+{
+    PelmoscreenWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    FormShow();
+    if (!Embedded()) {
+        raise();
+        activateWindow();
+        QTimer::singleShot(0, this, [this] { GrabKeyboardWhenShown(this, kGrabTries); });
+    }
+}
+
+void TFullscreenForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    event->accept();
+    // The main window's close ends the program; with a foreign parent the event loop
+    // would not end by itself.
+    QCoreApplication::exit(0);
+}
+
+std::unique_ptr<QWidget> CreateFullscreenForm()
+{
+    auto form = std::make_unique<TFullscreenForm>(XScreenSaverWindowId());
+    form->show();
+    return form;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The full-screen show: the main window of /s. It covers the primary monitor (with mirror
+// covers on the others, or spanning them), stays on top, hides the cursor, starts the
+// music and the slideshow, and watches every input event of the application for the exit
+// conditions the saver chose. An exit condition runs the password check, and the window
+// closes when it allows; closing stops the music and the show and tells the system the
+// saver has ended.
+//
+// Run by xscreensaver (XSCREENSAVER_WINDOW names a window), the show is drawn inside
+// xscreensaver's window instead: no covers, no topmost band, no cursor change, no exit
+// conditions (xscreensaver ends its hack itself), and the process ends when that window
+// goes away.
+//
+// GUI thread only.
+#include <QImage>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+#include "platform/qt/pelmoscreen_widget.h"
+#include "screens/fullscreen_exit.h"
+#include "screens/run_pelmoscreen.h"
+#include "screens/xscreensaver_window.h"
+
+class TFullscreenForm : public platform::qt::PelmoscreenWidget {
+public:
+    // embedInto: a foreign window to draw the show in (xscreensaver's), or 0 for a window of
+    // its own. FormCreate runs here.
+    explicit TFullscreenForm(uint64_t embedInto = 0);
+    ~TFullscreenForm() override;
+
+    // The slideshow, made at the first show; none before.
+    std::unique_ptr<TRunPelmoscreen> SlideShow;
+    // Resets the mouse-move tolerance every 3 s.
+    QTimer MouseTimer;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    // The application-wide input filter; true when the event is eaten.
+    bool ApplicationEvents1Message(QObject* receiver, QEvent* event);
+    void MouseTimerTimer();
+    // The password check, and the close when it allows.
+    void TryExit();
+
+    // What the window shows now (its client area), sharing the show's paint buffer: valid
+    // until the next paint. Null before the first paint.
+    QImage ClientImage() const;
+    bool Embedded() const { return m_embedding != nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void LayOut();
+
+    std::unique_ptr<ForeignWindowEmbedding> m_embedding;
+    ExitConditions m_conditions;
+    bool m_closed = false;  // FormClose has run
+};
+
+// The main window of /s, shown.
+std::unique_ptr<QWidget> CreateFullscreenForm();

@@ -1,0 +1,86 @@
+#include "screens/multiscreen_form.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+
+#include "platform/qt/qt_services.h"
+#include "screens/fullscreen_form.h"
+
+TFullscreenForm* FullscreenWindow = nullptr;
+std::vector<std::unique_ptr<TMultiScreenForm>> MonitorCovers;
+
+namespace {
+
+constexpr int kCopyIntervalMs = 25;
+
+MonitorInfo InfoOf(const QScreen* screen)
+{
+    const QRect g = screen->geometry();
+    return MonitorInfo{g.left(), g.top(), g.width(), g.height()};
+}
+
+}  // namespace
+
+TMultiScreenForm::TMultiScreenForm()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Every paint covers the whole cover with the copied picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setPalette(QPalette(Qt::black));
+    Timer1.setInterval(kCopyIntervalMs);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1.start();
+}
+
+void TMultiScreenForm::Timer1Timer()
+{
+    update();
+}
+
+void TMultiScreenForm::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QImage shown = FullscreenWindow ? FullscreenWindow->ClientImage() : QImage();
+    if (shown.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    // Stretched without smoothing: rows and columns repeated or dropped.
+    painter.drawImage(rect(), shown);
+}
+
+std::vector<MonitorInfo> Monitors()
+{
+    std::vector<MonitorInfo> monitors;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return monitors;
+    monitors.push_back(InfoOf(primary));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            monitors.push_back(InfoOf(screen));
+    }
+    return monitors;
+}
+
+void ShowMonitorCovers(const std::vector<TRect>& monitors)
+{
+    if (monitors.empty() || !MonitorCovers.empty())
+        return;
+    for (const TRect& r : monitors) {
+        auto cover = std::make_unique<TMultiScreenForm>();
+        cover->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        cover->show();
+        platform::qt::SetTopMost(cover.get(), true);
+        MonitorCovers.push_back(std::move(cover));
+    }
+}
+
+void FreeMonitorCovers()
+{
+    MonitorCovers.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The mirror covers of the monitors beyond the primary one: each shows a scaled live copy
+// of what the full-screen window shows, refreshed every 25 ms.
+//
+// GUI thread only.
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "graphics/rect.h"
+#include "screens/multiscreen_layout.h"
+
+class TFullscreenForm;
+
+class TMultiScreenForm : public QWidget {
+public:
+    TMultiScreenForm();
+    // Handler of Timer1: asks for a repaint, which copies the full-screen window's picture.
+    void Timer1Timer();
+
+    QTimer Timer1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The window the covers copy from; set before the covers are made.
+extern TFullscreenForm* FullscreenWindow;
+// One cover per monitor after the first; empty when there are none.
+extern std::vector<std::unique_ptr<TMultiScreenForm>> MonitorCovers;
+
+// The monitors as the desktop has them, the primary first.
+std::vector<MonitorInfo> Monitors();
+// Makes a cover over each rectangle, topmost; nothing when covers exist already.
+void ShowMonitorCovers(const std::vector<TRect>& monitors);
+void FreeMonitorCovers();
