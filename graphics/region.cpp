@@ -27,6 +27,7 @@
 #include "graphics/region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -242,46 +243,207 @@ Region Region::FromRect(const TRect& r)
     return region;
 }
 
+namespace {
+
+// The distinct values of a set of coordinates, sorted, and the index of each. Shapes on
+// a picture have coordinates in a range not much larger than their count, where a table
+// over the range beats sorting and searching; far-flung coordinates are sorted.
+class Compressed {
+public:
+    explicit Compressed(std::vector<int32_t> v)
+    {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        const int64_t range = int64_t{*hi} - *lo + 1;
+        if (range > 4 * static_cast<int64_t>(v.size()) + 4096) {
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+            m_values = std::move(v);
+            return;
+        }
+        m_base = *lo;
+        m_index.assign(static_cast<size_t>(range), 0);
+        for (int32_t x : v)
+            m_index[static_cast<size_t>(int64_t{x} - m_base)] = 1;
+        m_values.clear();
+        for (size_t k = 0; k < m_index.size(); ++k)
+            if (m_index[k]) {
+                m_index[k] = static_cast<uint32_t>(m_values.size());
+                m_values.push_back(static_cast<int32_t>(m_base + static_cast<int64_t>(k)));
+            }
+    }
+
+    const std::vector<int32_t>& Values() const { return m_values; }
+
+    // The index of x, one of the values.
+    uint32_t Index(int32_t x) const
+    {
+        if (!m_index.empty())
+            return m_index[static_cast<size_t>(int64_t{x} - m_base)];
+        return static_cast<uint32_t>(std::lower_bound(m_values.begin(), m_values.end(), x) - m_values.begin());
+    }
+
+private:
+    std::vector<int32_t> m_values;
+    int32_t m_base = 0;
+    std::vector<uint32_t> m_index;  // by x - m_base; empty when the values were sorted
+};
+
+// The cells between consecutive x edges of FromRects' rectangles, each with the number
+// of rectangles covering it, and a bit per cell that is covered at all. A band's spans
+// are the runs of set bits, found a word at a time, so a band costs its output and
+// not the number of rectangles crossing it (hundreds, for bars and shreds across
+// columns). A wide rectangle counts whole blocks of 64 cells at once.
+class Coverage {
+public:
+    explicit Coverage(const std::vector<int32_t>& xs) : m_xs(xs)
+    {
+        const size_t cells = m_xs.size() - 1;
+        m_count.assign(cells, 0);
+        m_bits.assign(cells / 64 + 1, 0);
+        m_full.assign(m_bits.size(), 0);
+    }
+
+    // Adds delta to the cover of the cells l .. r - 1.
+    void Add(size_t l, size_t r, int32_t delta)
+    {
+        const size_t lb = (l + 63) / 64, rb = r / 64;  // blocks wholly inside
+        if (lb >= rb) {
+            AddCells(l, r, delta);
+            return;
+        }
+        AddCells(l, 64 * lb, delta);
+        AddCells(64 * rb, r, delta);
+        for (size_t b = lb; b < rb; ++b) {
+            const int32_t before = m_full[b];
+            m_full[b] = before + delta;
+            if ((before > 0) != (before + delta > 0))
+                m_bits[b] = before + delta > 0 ? ~uint64_t{0} : CountedWord(b);
+        }
+    }
+
+    // The covered spans, left to right; touching cells make one span.
+    void Spans(std::vector<Span>& out) const
+    {
+        out.clear();
+        const size_t words = m_bits.size();
+        size_t w = 0;
+        uint64_t word = m_bits[0];
+        while (true) {
+            while (word == 0) {
+                if (++w == words)
+                    return;
+                word = m_bits[w];
+            }
+            const size_t first = 64 * w + static_cast<size_t>(std::countr_zero(word));
+            // The end of the run: the first clear bit at or after first.
+            uint64_t inverted = ~word & (~uint64_t{0} << (first % 64));
+            while (inverted == 0) {
+                if (++w == words) {
+                    AppendSpan(out, m_xs[first], m_xs[m_xs.size() - 1]);
+                    return;
+                }
+                inverted = ~m_bits[w];
+            }
+            const size_t end = 64 * w + static_cast<size_t>(std::countr_zero(inverted));
+            AppendSpan(out, m_xs[first], m_xs[end]);
+            word = m_bits[w] & (~uint64_t{0} << (end % 64));
+        }
+    }
+
+private:
+    void AddCells(size_t l, size_t r, int32_t delta)
+    {
+        for (size_t c = l; c < r; ++c) {
+            m_count[c] += delta;
+            const uint64_t bit = uint64_t{1} << (c % 64);
+            if (m_count[c] > 0 || m_full[c / 64] > 0)
+                m_bits[c / 64] |= bit;
+            else
+                m_bits[c / 64] &= ~bit;
+        }
+    }
+
+    // Block b's bits from the counts of its cells alone.
+    uint64_t CountedWord(size_t b) const
+    {
+        uint64_t word = 0;
+        const size_t end = std::min(64 * b + 64, m_count.size());
+        for (size_t c = 64 * b; c < end; ++c)
+            if (m_count[c] > 0)
+                word |= uint64_t{1} << (c % 64);
+        return word;
+    }
+
+    const std::vector<int32_t>& m_xs;  // sorted, distinct; cell k is xs[k] .. xs[k + 1]
+    std::vector<int32_t> m_count;      // rectangles covering the cell, blocks aside
+    std::vector<int32_t> m_full;       // rectangles covering the whole block of 64 cells
+    std::vector<uint64_t> m_bits;      // cell covered; bits past the last cell stay clear
+};
+
+}  // namespace
+
 Region Region::FromRects(std::span<const TRect> rects)
 {
-    // One sweep down the rectangles: between two consecutive top or bottom edges the set
-    // of rectangles crossing the band is fixed, and their x ranges, kept sorted by Left,
-    // merge into the band's spans.
+    // One sweep down the rectangles: at every top or bottom edge the rectangles starting
+    // or ending there change the coverage, and between two such edges the covered spans
+    // make one band.
+    struct Event {
+        int32_t y;
+        int32_t delta;
+        uint32_t l, r;  // x edges as indices
+    };
     std::vector<TRect> rs;
     rs.reserve(rects.size());
-    std::vector<int32_t> ys;
-    ys.reserve(2 * rects.size());
+    std::vector<int32_t> xs;
+    xs.reserve(2 * rects.size());
     for (const TRect& r : rects) {
         const TRect n = Normalised(r);
         if (n.Left >= n.Right || n.Top >= n.Bottom)
             continue;
         rs.push_back(n);
-        ys.push_back(n.Top);
-        ys.push_back(n.Bottom);
+        xs.push_back(n.Left);
+        xs.push_back(n.Right);
     }
     Region region;
     if (rs.empty())
         return region;
-    std::sort(rs.begin(), rs.end(), [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const Compressed x(std::move(xs));
+    std::vector<int32_t> ys;
+    ys.reserve(2 * rs.size());
+    for (const TRect& r : rs) {
+        ys.push_back(r.Top);
+        ys.push_back(r.Bottom);
+    }
+    const Compressed y(std::move(ys));
+    // Events grouped by their row edge: a counting sort over the distinct edges.
+    std::vector<uint32_t> first(y.Values().size() + 1, 0);
+    for (const TRect& r : rs) {
+        ++first[y.Index(r.Top) + 1];
+        ++first[y.Index(r.Bottom) + 1];
+    }
+    for (size_t k = 1; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    std::vector<Event> events(2 * rs.size());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (const TRect& r : rs) {
+            const uint32_t l = x.Index(r.Left), h = x.Index(r.Right);
+            events[next[y.Index(r.Top)]++] = Event{r.Top, +1, l, h};
+            events[next[y.Index(r.Bottom)]++] = Event{r.Bottom, -1, l, h};
+        }
+    }
+    Coverage coverage(x.Values());
 
     BandWriter writer(region.m_boxes);
-    std::vector<TRect> active;  // sorted by Left
     std::vector<Span> spans;
-    size_t next = 0;
-    auto byLeft = [](const TRect& p, const TRect& q) { return p.Left < q.Left; };
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-        const int32_t y = ys[k];
-        std::erase_if(active, [y](const TRect& r) { return r.Bottom <= y; });
-        for (; next < rs.size() && rs[next].Top <= y; ++next)
-            active.insert(std::upper_bound(active.begin(), active.end(), rs[next], byLeft), rs[next]);
-        if (active.empty())
-            continue;
-        spans.clear();
-        for (const TRect& r : active)
-            AppendSpan(spans, r.Left, r.Right);
-        writer.Add(y, ys[k + 1], spans);
+    for (size_t k = 0; k < events.size();) {
+        const int32_t y = events[k].y;
+        for (; k < events.size() && events[k].y == y; ++k)
+            coverage.Add(events[k].l, events[k].r, events[k].delta);
+        if (k == events.size())
+            break;
+        coverage.Spans(spans);
+        writer.Add(y, events[k].y, spans);
     }
     return region;
 }

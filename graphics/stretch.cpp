@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/draw.h"
+#include "graphics/masked_copy.h"
 #include "graphics/reference.h"
 #include "graphics/row_gather.h"
 
@@ -84,10 +85,11 @@ bool MapAxis(StretchAxis axis, int32_t pos, int32_t ext, int32_t spos, int32_t s
     return true;
 }
 
-// Calls f(y, x0, x1) for every run of destination row y, x0 <= x < x1, inside the
-// rectangle and the clip region, rows in ascending order.
+// Calls f(y0, y1, first, last) for every band of the clip region that meets the
+// rectangle, bands in ascending order: rows y0 .. y1 - 1 (cut to the rectangle) hold the
+// boxes first .. last - 1, whose x ranges still have to be cut to the rectangle.
 template <class F>
-void ForEachClipSpan(const Region& clip, int32_t left, int32_t top, int32_t right, int32_t bottom, F&& f)
+void ForEachClipBand(const Region& clip, int32_t top, int32_t bottom, F&& f)
 {
     const std::vector<Region::Box>& boxes = clip.Boxes();
     // Bands are ordered and do not overlap, so Bottom never decreases along the boxes.
@@ -97,15 +99,7 @@ void ForEachClipSpan(const Region& clip, int32_t left, int32_t top, int32_t righ
         auto bandEnd = it;
         while (bandEnd != boxes.end() && bandEnd->Top == it->Top)
             ++bandEnd;
-        const int32_t y0 = std::max(it->Top, top);
-        const int32_t y1 = std::min(it->Bottom, bottom);
-        for (int32_t y = y0; y < y1; ++y)
-            for (auto b = it; b != bandEnd; ++b) {
-                const int32_t x0 = std::max(b->Left, left);
-                const int32_t x1 = std::min(b->Right, right);
-                if (x0 < x1)
-                    f(y, x0, x1);
-            }
+        f(std::max(it->Top, top), std::min(it->Bottom, bottom), it, bandEnd);
         it = bandEnd;
     }
 }
@@ -174,6 +168,11 @@ private:
     const RowGather m_gather;
 };
 
+// A band of a clip region is drawn through a mask when it has at least this many spans
+// and spans times rows: building the mask costs about one pass over the band's width.
+constexpr std::ptrdiff_t kMaskedSpans = 8;
+constexpr std::ptrdiff_t kMaskedBoxRows = 32;
+
 // Writes the mapped rectangle row by row. bottomUp: rows in descending order. inPlace:
 // from is dst and a row may be its own source, which is then copied aside first (the
 // other source rows are not yet overwritten, by the caller's choice of order). A row with
@@ -183,8 +182,39 @@ void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap&
 {
     const RowCopier copier(mx, from.Width());
     if (clip) {
-        ForEachClipSpan(*clip, mx.begin, my.begin, mx.end, my.end, [&](int32_t y, int32_t x0, int32_t x1) {
-            copier.Copy(dst.Row(y), from.Row(my.source[y - my.begin]), x0, x1);
+        std::vector<uint8_t> mask;
+        ForEachClipBand(*clip, my.begin, my.end, [&](int32_t y0, int32_t y1, auto first, auto last) {
+            // Spans cut to the copy's columns.
+            auto left = [&](auto b) { return std::max(b->Left, mx.begin); };
+            auto right = [&](auto b) { return std::min(b->Right, mx.end); };
+            while (first != last && right(first) <= left(first))
+                ++first;
+            while (last != first && right(last - 1) <= left(last - 1))
+                --last;
+            if (first == last)
+                return;
+            const auto spans = last - first;
+            if (mx.shift && spans >= kMaskedSpans && (y1 - y0) * spans >= kMaskedBoxRows) {
+                // Many narrow spans on several rows: a mask of the band, then one masked
+                // pass per row over the band's width.
+                const int32_t x0 = left(first), x1 = right(last - 1);
+                mask.assign(3 * static_cast<size_t>(x1 - x0), 0);
+                for (auto b = first; b != last; ++b)
+                    if (left(b) < right(b))
+                        std::fill(mask.begin() + 3 * (left(b) - x0), mask.begin() + 3 * (right(b) - x0), 0xFF);
+                for (int32_t y = y0; y < y1; ++y)
+                    MaskedCopyRow(dst.Row(y) + 3 * static_cast<size_t>(x0),
+                                  from.Row(my.source[y - my.begin]) + 3 * static_cast<size_t>(x0 + mx.offset),
+                                  mask.data(), mask.size());
+                return;
+            }
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* d = dst.Row(y);
+                const uint8_t* s = from.Row(my.source[y - my.begin]);
+                for (auto b = first; b != last; ++b)
+                    if (left(b) < right(b))
+                        copier.Copy(d, s, left(b), right(b));
+            }
         });
         return;
     }

@@ -203,3 +203,32 @@ TEST(StretchCopy, FastPathMatchesReference)
 }
 
 }  // namespace
+
+namespace {
+
+// Regions of many narrow spans on many rows, as bars, criss-cross bars and speckles make
+// them, are drawn through a mask of each band: the pixels must be those of the rule, with
+// the copy's own edges and a source offset cutting into the spans.
+TEST(DrawThroughRegion, ManyNarrowSpansMatchReference)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t w = Uniform(rng, 20, 200), h = Uniform(rng, 5, 60);
+        const Bitmap src = RandomBitmap(rng, Uniform(rng, 10, 220), Uniform(rng, 5, 70));
+        Bitmap fast = RandomBitmap(rng, w, h);
+        Bitmap ref = fast;
+        std::vector<TRect> rects;
+        const int32_t period = Uniform(rng, 2, 9), bar = Uniform(rng, 1, period - 1);
+        for (int32_t x = Uniform(rng, -10, 5); x < w + 10; x += period)
+            rects.push_back(TRect{x, Uniform(rng, -5, h / 2), x + bar, Uniform(rng, h / 2, h + 5)});
+        for (int k = Uniform(rng, 0, 4); k > 0; --k)
+            rects.push_back(RandomRect(rng, -5, 60));
+        const Region clip = Region::FromRects(rects);
+        const int32_t dx = Uniform(rng, -15, 15), dy = Uniform(rng, -10, 10);
+        DrawThroughRegion(fast, dx, dy, src, clip);
+        StretchCopyReference(ref, dx, dy, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height(), &clip);
+        ASSERT_TRUE(fast == ref) << "round " << round;
+    }
+}
+
+}  // namespace
