@@ -18,6 +18,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define IMAGESAVER_PIVOT_AVX2 1
+#endif
 
 #include "graphics/reference.h"
 
@@ -71,6 +75,46 @@ Run InsideRun(int32_t width, int32_t limit, bool increasing, F f)
                FirstTrue(0, width, [&](int32_t x) { return f(x) < 0; })};
 }
 
+#if defined(IMAGESAVER_PIVOT_AVX2)
+// Eight pixels of a run at a time: their source coordinates as the rule rounds them, one
+// gather of a 4-byte word per pixel (the picture's slack keeps the last one inside its
+// buffer), packed to 24 bytes. Every store may write 4 bytes past the 24; the next step
+// or the caller's tail writes them again, so at least 10 pixels must remain. offsets
+// of the source pixels must fit 32 bits. Returns the pixels done.
+__attribute__((target("avx2"))) int32_t PivotRunAvx2(uint8_t* to, const uint8_t* pictureBits, int32_t stride,
+                                                     const double* xc, const double* xs, int32_t n, double dyS,
+                                                     double dyC, int32_t PX, int32_t PY)
+{
+    const __m256d vdyS = _mm256_set1_pd(dyS), vdyC = _mm256_set1_pd(dyC);
+    const __m256i vPX = _mm256_set1_epi32(PX), vPY = _mm256_set1_epi32(PY);
+    const __m256i vStride = _mm256_set1_epi32(stride), three = _mm256_set1_epi32(3);
+    // Per 128-bit lane: the low three bytes of each of four words, then four spare bytes.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 10 <= n; x += 8, to += 24) {
+        const __m128i u0 = _mm256_cvtpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(xc + x), vdyS));
+        const __m128i u1 = _mm256_cvtpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(xc + x + 4), vdyS));
+        const __m128i v0 = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_loadu_pd(xs + x), vdyC));
+        const __m128i v1 = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_loadu_pd(xs + x + 4), vdyC));
+        const __m256i sx = _mm256_add_epi32(vPX, _mm256_setr_m128i(u0, u1));
+        const __m256i sy = _mm256_add_epi32(vPY, _mm256_setr_m128i(v0, v1));
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(sy, vStride), _mm256_mullo_epi32(sx, three));
+        const __m256i pixels = _mm256_shuffle_epi8(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(pictureBits), offset, 1), pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm256_extracti128_si256(pixels, 1));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
 
 void PivotDrawReference(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle)
@@ -113,6 +157,8 @@ void PivotDraw(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, do
     }
     const uint8_t* pictureBits = Picture.Bits();
     const size_t pictureStride = static_cast<size_t>(Picture.Stride());
+    // The vector path forms byte offsets into the picture in 32 bits.
+    [[maybe_unused]] const bool offsetsFit32 = pictureStride * static_cast<size_t>(H) < (size_t{1} << 31);
 
     for (int32_t y = 0; y < FH; ++y) {
         const double dy = static_cast<double>(y) - PY;
@@ -128,6 +174,14 @@ void PivotDraw(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, do
 
         uint8_t* to = Screen.Row(y) + 3 * static_cast<size_t>(begin);
         int32_t x = begin;
+#if defined(IMAGESAVER_PIVOT_AVX2)
+        if (offsetsFit32 && HasAvx2()) {
+            const int32_t done = PivotRunAvx2(to, pictureBits, Picture.Stride(), xc.data() + x, xs.data() + x,
+                                              end - x, dyS, dyC, PX, PY);
+            x += done;
+            to += 3 * static_cast<size_t>(done);
+        }
+#endif
 #if defined(__SSE2__)
         const __m128d vdyS = _mm_set1_pd(dyS), vdyC = _mm_set1_pd(dyC);
         const __m128i vPX = _mm_set1_epi32(PX), vPY = _mm_set1_epi32(PY);
