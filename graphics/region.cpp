@@ -77,7 +77,7 @@ public:
 
     // spans: sorted, not touching (as AppendSpan leaves them). top < bottom, and top >=
     // the bottom of the band added before.
-    void Add(int32_t top, int32_t bottom, const std::vector<Span>& spans)
+    void Add(int32_t top, int32_t bottom, std::span<const Span> spans)
     {
         if (top >= bottom || spans.empty())
             return;
@@ -90,12 +90,15 @@ public:
         m_previousStart = m_out.size();
         m_previousBottom = bottom;
         m_hasPrevious = true;
+        const size_t at = m_out.size();
+        m_out.resize(at + spans.size());
+        Box* out = m_out.data() + at;
         for (const Span& s : spans)
-            m_out.push_back(Box{s.left, top, s.right, bottom});
+            *out++ = Box{s.left, top, s.right, bottom};
     }
 
 private:
-    bool SameAsPrevious(const std::vector<Span>& spans) const
+    bool SameAsPrevious(std::span<const Span> spans) const
     {
         if (m_out.size() - m_previousStart != spans.size())
             return false;
@@ -301,6 +304,7 @@ public:
         m_count.assign(cells, 0);
         m_bits.assign(cells / 64 + 1, 0);
         m_full.assign(m_bits.size(), 0);
+        m_spans.resize(cells / 2 + 1);
     }
 
     // Adds delta to the cover of the cells l .. r - 1.
@@ -321,31 +325,28 @@ public:
         }
     }
 
-    // The covered spans, left to right; touching cells make one span.
-    void Spans(std::vector<Span>& out) const
+    // The covered spans, left to right; touching cells make one span, so spans are
+    // separated by uncovered cells and never touch. Valid until the next call.
+    std::span<const Span> Spans()
     {
-        out.clear();
+        Span* out = m_spans.data();
         const size_t words = m_bits.size();
         size_t w = 0;
         uint64_t word = m_bits[0];
         while (true) {
             while (word == 0) {
                 if (++w == words)
-                    return;
+                    return std::span<const Span>(m_spans.data(), static_cast<size_t>(out - m_spans.data()));
                 word = m_bits[w];
             }
             const size_t first = 64 * w + static_cast<size_t>(std::countr_zero(word));
-            // The end of the run: the first clear bit at or after first.
+            // The end of the run: the first clear bit after first. The bits past the last
+            // cell are clear, so there is one.
             uint64_t inverted = ~word & (~uint64_t{0} << (first % 64));
-            while (inverted == 0) {
-                if (++w == words) {
-                    AppendSpan(out, m_xs[first], m_xs[m_xs.size() - 1]);
-                    return;
-                }
-                inverted = ~m_bits[w];
-            }
+            while (inverted == 0)
+                inverted = ~m_bits[++w];
             const size_t end = 64 * w + static_cast<size_t>(std::countr_zero(inverted));
-            AppendSpan(out, m_xs[first], m_xs[end]);
+            *out++ = Span{m_xs[first], m_xs[end]};
             word = m_bits[w] & (~uint64_t{0} << (end % 64));
         }
     }
@@ -378,6 +379,7 @@ private:
     std::vector<int32_t> m_count;      // rectangles covering the cell, blocks aside
     std::vector<int32_t> m_full;       // rectangles covering the whole block of 64 cells
     std::vector<uint64_t> m_bits;      // cell covered; bits past the last cell stay clear
+    std::vector<Span> m_spans;         // room for the most spans a band can have
 };
 
 }  // namespace
@@ -435,15 +437,13 @@ Region Region::FromRects(std::span<const TRect> rects)
     Coverage coverage(x.Values());
 
     BandWriter writer(region.m_boxes);
-    std::vector<Span> spans;
     for (size_t k = 0; k < events.size();) {
         const int32_t y = events[k].y;
         for (; k < events.size() && events[k].y == y; ++k)
             coverage.Add(events[k].l, events[k].r, events[k].delta);
         if (k == events.size())
             break;
-        coverage.Spans(spans);
-        writer.Add(y, events[k].y, spans);
+        writer.Add(y, events[k].y, coverage.Spans());
     }
     return region;
 }
