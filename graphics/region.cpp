@@ -304,6 +304,7 @@ public:
         m_count.assign(cells, 0);
         m_bits.assign(cells / 64 + 1, 0);
         m_full.assign(m_bits.size(), 0);
+        m_counted.assign(m_bits.size(), 0);
         m_spans.resize(cells / 2 + 1);
     }
 
@@ -321,7 +322,7 @@ public:
             const int32_t before = m_full[b];
             m_full[b] = before + delta;
             if ((before > 0) != (before + delta > 0))
-                m_bits[b] = before + delta > 0 ? ~uint64_t{0} : CountedWord(b);
+                m_bits[b] = before + delta > 0 ? ~uint64_t{0} : m_counted[b];
         }
     }
 
@@ -355,29 +356,20 @@ private:
     void AddCells(size_t l, size_t r, int32_t delta)
     {
         for (size_t c = l; c < r; ++c) {
-            m_count[c] += delta;
-            const uint64_t bit = uint64_t{1} << (c % 64);
-            if (m_count[c] > 0 || m_full[c / 64] > 0)
-                m_bits[c / 64] |= bit;
-            else
-                m_bits[c / 64] &= ~bit;
+            const int32_t before = m_count[c];
+            m_count[c] = before + delta;
+            if ((before > 0) != (before + delta > 0)) {
+                const size_t b = c / 64;
+                m_counted[b] ^= uint64_t{1} << (c % 64);
+                m_bits[b] = m_full[b] > 0 ? ~uint64_t{0} : m_counted[b];
+            }
         }
-    }
-
-    // Block b's bits from the counts of its cells alone.
-    uint64_t CountedWord(size_t b) const
-    {
-        uint64_t word = 0;
-        const size_t end = std::min(64 * b + 64, m_count.size());
-        for (size_t c = 64 * b; c < end; ++c)
-            if (m_count[c] > 0)
-                word |= uint64_t{1} << (c % 64);
-        return word;
     }
 
     const std::vector<int32_t>& m_xs;  // sorted, distinct; cell k is xs[k] .. xs[k + 1]
     std::vector<int32_t> m_count;      // rectangles covering the cell, blocks aside
     std::vector<int32_t> m_full;       // rectangles covering the whole block of 64 cells
+    std::vector<uint64_t> m_counted;   // cell covered by its own count, blocks aside
     std::vector<uint64_t> m_bits;      // cell covered; bits past the last cell stay clear
     std::vector<Span> m_spans;         // room for the most spans a band can have
 };
