@@ -127,7 +127,8 @@ size_t BandEnd(const std::vector<Box>& boxes, size_t i)
 
 enum class Op { Or, And, Xor, Diff };
 
-bool Apply(Op op, bool a, bool b)
+template <Op op>
+constexpr bool Apply(bool a, bool b)
 {
     switch (op) {
     case Op::Or: return a || b;
@@ -139,13 +140,15 @@ bool Apply(Op op, bool a, bool b)
 }
 
 // Combines the spans of one band of each operand (either may be empty) by a sweep over
-// their x edges: edge 2k of a run of boxes is box k's Left, edge 2k + 1 its Right.
-void CombineSpans(const Box* a, size_t na, const Box* b, size_t nb, Op op, std::vector<Span>& out)
+// their x edges: edge 2k of a run of boxes is box k's Left, edge 2k + 1 its Right. The
+// result changes only at distinct edges, so its spans never touch; out has room for
+// na + nb of them. Returns their number.
+template <Op op>
+size_t CombineSpans(const Box* a, size_t na, const Box* b, size_t nb, Span* out)
 {
-    out.clear();
     constexpr int64_t kEnd = std::numeric_limits<int64_t>::max();
     auto edge = [](const Box* boxes, size_t k) -> int64_t { return k % 2 ? boxes[k / 2].Right : boxes[k / 2].Left; };
-    size_t ka = 0, kb = 0;
+    size_t ka = 0, kb = 0, n = 0;
     bool inside = false;
     int32_t start = 0;
     while (ka < 2 * na || kb < 2 * nb) {
@@ -156,13 +159,14 @@ void CombineSpans(const Box* a, size_t na, const Box* b, size_t nb, Op op, std::
             ++ka;
         if (xb == x)
             ++kb;
-        const bool now = Apply(op, ka % 2 == 1, kb % 2 == 1);
+        const bool now = Apply<op>(ka % 2 == 1, kb % 2 == 1);
         if (now && !inside)
             start = static_cast<int32_t>(x);
         else if (!now && inside)
-            AppendSpan(out, start, static_cast<int32_t>(x));
+            out[n++] = Span{start, static_cast<int32_t>(x)};
         inside = now;
     }
+    return n;
 }
 
 // The bands of `below` appended to those of `above`; every band of below starts at or
@@ -184,15 +188,17 @@ std::vector<Box> Stack(const std::vector<Box>& above, const std::vector<Box>& be
     return out;
 }
 
-std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b, Op op)
+template <Op op>
+std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b)
 {
     // Shapes added one below the other, the common way of building a region by union,
     // need no sweep: their bands are stacked.
-    if ((op == Op::Or || op == Op::Xor) && (a.empty() || b.empty()))
+    constexpr bool kUnion = op == Op::Or || op == Op::Xor;
+    if (kUnion && (a.empty() || b.empty()))
         return a.empty() ? b : a;
-    if ((op == Op::Or || op == Op::Xor) && b.front().Top >= a.back().Bottom)
+    if (kUnion && b.front().Top >= a.back().Bottom)
         return Stack(a, b);
-    if ((op == Op::Or || op == Op::Xor) && a.front().Top >= b.back().Bottom)
+    if (kUnion && a.front().Top >= b.back().Bottom)
         return Stack(b, a);
     std::vector<Box> out;
     BandWriter writer(out);
@@ -215,8 +221,10 @@ std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b, O
         const int64_t bottom = std::min(aNext, bNext);
         const size_t aEnd = aActive ? BandEnd(a, ia) : ia;
         const size_t bEnd = bActive ? BandEnd(b, ib) : ib;
-        CombineSpans(a.data() + ia, aEnd - ia, b.data() + ib, bEnd - ib, op, spans);
-        writer.Add(static_cast<int32_t>(top), static_cast<int32_t>(bottom), spans);
+        if (spans.size() < (aEnd - ia) + (bEnd - ib))
+            spans.resize((aEnd - ia) + (bEnd - ib));
+        const size_t n = CombineSpans<op>(a.data() + ia, aEnd - ia, b.data() + ib, bEnd - ib, spans.data());
+        writer.Add(static_cast<int32_t>(top), static_cast<int32_t>(bottom), std::span<const Span>(spans.data(), n));
         y = bottom;
         if (aActive && a[ia].Bottom <= y)
             ia = aEnd;
@@ -617,28 +625,28 @@ Region Region::Polygon(std::span<const TPoint> points)
 Region Region::Union(const Region& other) const
 {
     Region r;
-    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Or);
+    r.m_boxes = Combine<Op::Or>(m_boxes, other.m_boxes);
     return r;
 }
 
 Region Region::Intersect(const Region& other) const
 {
     Region r;
-    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::And);
+    r.m_boxes = Combine<Op::And>(m_boxes, other.m_boxes);
     return r;
 }
 
 Region Region::Xor(const Region& other) const
 {
     Region r;
-    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Xor);
+    r.m_boxes = Combine<Op::Xor>(m_boxes, other.m_boxes);
     return r;
 }
 
 Region Region::Subtract(const Region& other) const
 {
     Region r;
-    r.m_boxes = Combine(m_boxes, other.m_boxes, Op::Diff);
+    r.m_boxes = Combine<Op::Diff>(m_boxes, other.m_boxes);
     return r;
 }
 
