@@ -3,13 +3,14 @@
 # beside their settings files, started, looked at (screenshots) and ended with the keys and
 # the mouse.
 #
-#   run.sh <imagesaver program> <work folder>
+#   run.sh <imagesaver program> <work folder> [server_saver_state program]
 #
 # Exit 0 when every check holds, 1 when one fails, 77 when Xvfb or the X tools are missing.
 set -u
 
-prog=${1:?program}
+prog=$(realpath "${1:?program}")
 work=${2:?work folder}
+saver_state=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e/show/lib.sh
 . "$here/lib.sh"
@@ -37,11 +38,17 @@ PlayMusic=0
 $pictures")
 start_saver "$saver" /s
 if wait_for_window "Sunset Saver"; then
+    # Without input for 1.5 s the server's own saver, set to start after 1 s, would run.
+    [ -n "$saver_state" ] && "$saver_state" >"$work/server_saver" 2>&1 &
     sleep 1
     screenshot "$work/fills.png"
     check "the first picture fills the screen" \
         pixels_are "$work/fills.png" "rgb(200,30,40)" 0,0 399,0 0,599 200,300 399,599 \
         && pixels_are "$work/fills.png" "rgb(30,160,60)" 400,0 799,0 600,300 400,599 799,599
+    if [ -n "$saver_state" ]; then
+        wait $!
+        check "the X server's own saver is held off while the show runs" grep -qx off "$work/server_saver"
+    fi
     xdotool key x
     check "a key ends the show (KeyboardPress), exit code 0" wait_exit 3 0
 else

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -13,14 +14,17 @@
 
 #include "config/run_mode.h"
 #include "config/settings.h"
+#include "imaging/png_encoder.h"
 #include "platform/qt/qt_services.h"
 #include "platform/testing/test_platform.h"
 #include "screens/fullscreen_cursor.h"
 #include "screens/fullscreen_exit.h"
 #include "screens/fullscreen_form.h"
 #include "screens/fullscreen_password.h"
+#include "screens/multiscreen_form.h"
 #include "screens/multiscreen_layout.h"
 #include "screens/xscreensaver_window.h"
+#include "tests/config/temp_folder.h"
 
 namespace {
 
@@ -228,6 +232,40 @@ TEST_F(FullscreenFormTest, CloseStopsTheSlideshowTimer)
     form->close();
     EXPECT_FALSE(form->SlideShow->PictureTimer->Enabled());
     EXPECT_FALSE(form->SlideShow->ShowControl->Running());
+}
+
+TEST_F(FullscreenFormTest, ACoverShowsAStretchedCopyOfTheShow)
+{
+    // A picture the size of the window: red on the left, green on the right.
+    TempFolder folder;
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const int32_t w = screen.width(), h = screen.height();
+    Bitmap picture(w, h);
+    picture.Fill(RGB(200, 0, 0));
+    picture.FillRect(TRect{w / 2, 0, w, h}, RGB(0, 200, 0));
+    const std::vector<uint8_t> png = imaging::EncodePng(picture);
+    SaverSetting.PictureList = {folder.Write("halves.png", std::string(png.begin(), png.end()))};
+    SaverSetting.EffectSpeed2 = 1;
+    auto form = Show();
+    ASSERT_EQ(form->size(), screen) << "the window fills the primary monitor";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage shown = form->ClientImage();
+        return !shown.isNull() && shown.pixelColor(w / 4, h / 2) == QColor(200, 0, 0) &&
+               shown.pixelColor(3 * w / 4, h / 2) == QColor(0, 200, 0);
+    })) << "the show reaches its first picture";
+
+    FullscreenWindow = form.get();
+    ShowMonitorCovers({TRect{0, 0, 200, 150}});
+    ASSERT_EQ(MonitorCovers.size(), 1u);
+    EXPECT_EQ(MonitorCovers[0]->Timer1.interval(), 25);
+    const QImage copy = MonitorCovers[0]->grab().toImage();
+    EXPECT_EQ(copy.size(), QSize(200, 150));
+    EXPECT_EQ(copy.pixelColor(10, 75), QColor(200, 0, 0));
+    EXPECT_EQ(copy.pixelColor(190, 75), QColor(0, 200, 0));
+    ShowMonitorCovers({TRect{0, 0, 100, 100}});
+    EXPECT_EQ(MonitorCovers.size(), 1u) << "covers are made once";
+    form->close();
+    EXPECT_TRUE(MonitorCovers.empty()) << "closing frees the covers";
 }
 
 }  // namespace
