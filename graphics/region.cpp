@@ -299,152 +299,193 @@ private:
     std::vector<uint32_t> m_index;  // by x - m_base; empty when the values were sorted
 };
 
-// The cells between consecutive x edges of FromRects' rectangles, each with the number
-// of rectangles covering it, and a bit per cell that is covered at all. A band's spans
-// are the runs of set bits, found a word at a time, so a band costs its output and
-// not the number of rectangles crossing it (hundreds, for bars and shreds across
-// columns). A wide rectangle counts whole blocks of 64 cells at once.
+// The cells between consecutive x edges of a sweep's rectangles. Each layer (one per set
+// of rectangles) keeps the number of its rectangles covering each cell and a bit per
+// cell that is covered at all; a band's spans are the runs of cells covered in every
+// layer, found a word at a time, so a band costs its output and not the number of
+// rectangles crossing it (hundreds, for bars and shreds across columns). A wide
+// rectangle counts whole blocks of 64 cells at once.
 class Coverage {
 public:
-    explicit Coverage(const std::vector<int32_t>& xs) : m_xs(xs)
+    Coverage(const std::vector<int32_t>& xs, size_t layers) : m_xs(xs), m_layers(layers)
     {
         const size_t cells = m_xs.size() - 1;
-        m_count.assign(cells, 0);
-        m_bits.assign(cells / 64 + 1, 0);
-        m_full.assign(m_bits.size(), 0);
-        m_counted.assign(m_bits.size(), 0);
+        for (Layer& layer : m_layers) {
+            layer.count.assign(cells, 0);
+            layer.bits.assign(cells / 64 + 1, 0);
+            layer.full.assign(layer.bits.size(), 0);
+            layer.counted.assign(layer.bits.size(), 0);
+        }
         m_spans.resize(cells / 2 + 1);
     }
 
-    // Adds delta to the cover of the cells l .. r - 1.
-    void Add(size_t l, size_t r, int32_t delta)
+    // Adds delta to the cover of the cells l .. r - 1 in one layer.
+    void Add(size_t layer, size_t l, size_t r, int32_t delta)
     {
+        Layer& c = m_layers[layer];
         const size_t lb = (l + 63) / 64, rb = r / 64;  // blocks wholly inside
         if (lb >= rb) {
-            AddCells(l, r, delta);
+            c.AddCells(l, r, delta);
             return;
         }
-        AddCells(l, 64 * lb, delta);
-        AddCells(64 * rb, r, delta);
+        c.AddCells(l, 64 * lb, delta);
+        c.AddCells(64 * rb, r, delta);
         for (size_t b = lb; b < rb; ++b) {
-            const int32_t before = m_full[b];
-            m_full[b] = before + delta;
+            const int32_t before = c.full[b];
+            c.full[b] = before + delta;
             if ((before > 0) != (before + delta > 0))
-                m_bits[b] = before + delta > 0 ? ~uint64_t{0} : m_counted[b];
+                c.bits[b] = before + delta > 0 ? ~uint64_t{0} : c.counted[b];
         }
     }
 
-    // The covered spans, left to right; touching cells make one span, so spans are
-    // separated by uncovered cells and never touch. Valid until the next call.
+    // The spans covered in every layer, left to right; touching cells make one span, so
+    // spans are separated by uncovered cells and never touch. Valid until the next call.
     std::span<const Span> Spans()
     {
         Span* out = m_spans.data();
-        const size_t words = m_bits.size();
+        const size_t words = m_layers[0].bits.size();
         size_t w = 0;
-        uint64_t word = m_bits[0];
+        uint64_t word = Word(0);
         while (true) {
             while (word == 0) {
                 if (++w == words)
                     return std::span<const Span>(m_spans.data(), static_cast<size_t>(out - m_spans.data()));
-                word = m_bits[w];
+                word = Word(w);
             }
             const size_t first = 64 * w + static_cast<size_t>(std::countr_zero(word));
             // The end of the run: the first clear bit after first. The bits past the last
             // cell are clear, so there is one.
             uint64_t inverted = ~word & (~uint64_t{0} << (first % 64));
             while (inverted == 0)
-                inverted = ~m_bits[++w];
+                inverted = ~Word(++w);
             const size_t end = 64 * w + static_cast<size_t>(std::countr_zero(inverted));
             *out++ = Span{m_xs[first], m_xs[end]};
-            word = m_bits[w] & (~uint64_t{0} << (end % 64));
+            word = Word(w) & (~uint64_t{0} << (end % 64));
         }
     }
 
 private:
-    void AddCells(size_t l, size_t r, int32_t delta)
-    {
-        for (size_t c = l; c < r; ++c) {
-            const int32_t before = m_count[c];
-            m_count[c] = before + delta;
-            if ((before > 0) != (before + delta > 0)) {
-                const size_t b = c / 64;
-                m_counted[b] ^= uint64_t{1} << (c % 64);
-                m_bits[b] = m_full[b] > 0 ? ~uint64_t{0} : m_counted[b];
+    struct Layer {
+        std::vector<int32_t> count;     // rectangles covering the cell, blocks aside
+        std::vector<int32_t> full;      // rectangles covering the whole block of 64 cells
+        std::vector<uint64_t> counted;  // cell covered by its own count, blocks aside
+        std::vector<uint64_t> bits;     // cell covered; bits past the last cell stay clear
+
+        void AddCells(size_t l, size_t r, int32_t delta)
+        {
+            for (size_t c = l; c < r; ++c) {
+                const int32_t before = count[c];
+                count[c] = before + delta;
+                if ((before > 0) != (before + delta > 0)) {
+                    const size_t b = c / 64;
+                    counted[b] ^= uint64_t{1} << (c % 64);
+                    bits[b] = full[b] > 0 ? ~uint64_t{0} : counted[b];
+                }
             }
         }
+    };
+
+    uint64_t Word(size_t w) const
+    {
+        uint64_t word = m_layers[0].bits[w];
+        for (size_t k = 1; k < m_layers.size(); ++k)
+            word &= m_layers[k].bits[w];
+        return word;
     }
 
     const std::vector<int32_t>& m_xs;  // sorted, distinct; cell k is xs[k] .. xs[k + 1]
-    std::vector<int32_t> m_count;      // rectangles covering the cell, blocks aside
-    std::vector<int32_t> m_full;       // rectangles covering the whole block of 64 cells
-    std::vector<uint64_t> m_counted;   // cell covered by its own count, blocks aside
-    std::vector<uint64_t> m_bits;      // cell covered; bits past the last cell stay clear
-    std::vector<Span> m_spans;         // room for the most spans a band can have
+    std::vector<Layer> m_layers;
+    std::vector<Span> m_spans;  // room for the most spans a band can have
 };
 
-}  // namespace
-
-Region Region::FromRects(std::span<const TRect> rects)
+// The region of the pixels covered by some rectangle of every set: one sweep down the
+// rectangles. At every top or bottom edge the rectangles starting or ending there change
+// the coverage, and between two such edges the covered spans make one band.
+std::vector<Box> SweepRects(std::span<const std::span<const TRect>> sets)
 {
-    // One sweep down the rectangles: at every top or bottom edge the rectangles starting
-    // or ending there change the coverage, and between two such edges the covered spans
-    // make one band.
     struct Event {
         int32_t y;
         int32_t delta;
         uint32_t l, r;  // x edges as indices
+        uint32_t layer;
     };
-    std::vector<TRect> rs;
-    rs.reserve(rects.size());
+    struct Shape {
+        TRect r;
+        uint32_t layer;
+    };
+    std::vector<Shape> rs;
     std::vector<int32_t> xs;
-    xs.reserve(2 * rects.size());
-    for (const TRect& r : rects) {
-        const TRect n = Normalised(r);
-        if (n.Left >= n.Right || n.Top >= n.Bottom)
-            continue;
-        rs.push_back(n);
-        xs.push_back(n.Left);
-        xs.push_back(n.Right);
+    for (size_t layer = 0; layer < sets.size(); ++layer) {
+        size_t count = 0;
+        for (const TRect& r : sets[layer]) {
+            const TRect n = Normalised(r);
+            if (n.Left >= n.Right || n.Top >= n.Bottom)
+                continue;
+            rs.push_back(Shape{n, static_cast<uint32_t>(layer)});
+            xs.push_back(n.Left);
+            xs.push_back(n.Right);
+            ++count;
+        }
+        if (count == 0)
+            return {};
     }
-    Region region;
     if (rs.empty())
-        return region;
+        return {};
     const Compressed x(std::move(xs));
     std::vector<int32_t> ys;
     ys.reserve(2 * rs.size());
-    for (const TRect& r : rs) {
-        ys.push_back(r.Top);
-        ys.push_back(r.Bottom);
+    for (const Shape& s : rs) {
+        ys.push_back(s.r.Top);
+        ys.push_back(s.r.Bottom);
     }
     const Compressed y(std::move(ys));
     // Events grouped by their row edge: a counting sort over the distinct edges.
     std::vector<uint32_t> first(y.Values().size() + 1, 0);
-    for (const TRect& r : rs) {
-        ++first[y.Index(r.Top) + 1];
-        ++first[y.Index(r.Bottom) + 1];
+    for (const Shape& s : rs) {
+        ++first[y.Index(s.r.Top) + 1];
+        ++first[y.Index(s.r.Bottom) + 1];
     }
     for (size_t k = 1; k < first.size(); ++k)
         first[k] += first[k - 1];
     std::vector<Event> events(2 * rs.size());
     {
         std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (const TRect& r : rs) {
-            const uint32_t l = x.Index(r.Left), h = x.Index(r.Right);
-            events[next[y.Index(r.Top)]++] = Event{r.Top, +1, l, h};
-            events[next[y.Index(r.Bottom)]++] = Event{r.Bottom, -1, l, h};
+        for (const Shape& s : rs) {
+            const uint32_t l = x.Index(s.r.Left), h = x.Index(s.r.Right);
+            events[next[y.Index(s.r.Top)]++] = Event{s.r.Top, +1, l, h, s.layer};
+            events[next[y.Index(s.r.Bottom)]++] = Event{s.r.Bottom, -1, l, h, s.layer};
         }
     }
-    Coverage coverage(x.Values());
+    Coverage coverage(x.Values(), sets.size());
 
-    BandWriter writer(region.m_boxes);
+    std::vector<Box> boxes;
+    BandWriter writer(boxes);
     for (size_t k = 0; k < events.size();) {
         const int32_t y = events[k].y;
         for (; k < events.size() && events[k].y == y; ++k)
-            coverage.Add(events[k].l, events[k].r, events[k].delta);
+            coverage.Add(events[k].layer, events[k].l, events[k].r, events[k].delta);
         if (k == events.size())
             break;
         writer.Add(y, events[k].y, coverage.Spans());
     }
+    return boxes;
+}
+
+}  // namespace
+
+Region Region::FromRects(std::span<const TRect> rects)
+{
+    Region region;
+    const std::span<const TRect> sets[] = {rects};
+    region.m_boxes = SweepRects(sets);
+    return region;
+}
+
+Region Region::IntersectionOfUnions(std::span<const TRect> a, std::span<const TRect> b)
+{
+    Region region;
+    const std::span<const TRect> sets[] = {a, b};
+    region.m_boxes = SweepRects(sets);
     return region;
 }
 

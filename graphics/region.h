@@ -21,6 +21,8 @@ public:
 
     static Region FromRect(const TRect& r);            // CreateRectRgn (normalised)
     static Region FromRects(std::span<const TRect> rects);  // union of many, built in one pass
+    // FromRects(a) intersected with FromRects(b), built in the same one pass.
+    static Region IntersectionOfUnions(std::span<const TRect> a, std::span<const TRect> b);
     static Region RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                             int32_t ellipseWidth, int32_t ellipseHeight);  // CreateRoundRectRgn
     static Region Polygon(std::span<const TPoint> points);  // CreatePolygonRgn, WINDING

@@ -98,13 +98,24 @@ void ShredPass(const Axis& axis, int32_t A, int32_t L, int32_t K, int32_t kind)
 
 }  // namespace
 
-Region BarsRegion(int32_t A, int32_t B, int32_t W, int32_t H, int32_t Snap, int32_t RowKind, int32_t ColumnKind)
+namespace {
+
+// The rectangles of BarsRegion, row pass first.
+std::vector<TRect> BarsRects(int32_t A, int32_t B, int32_t W, int32_t H, int32_t Snap, int32_t RowKind,
+                             int32_t ColumnKind)
 {
     std::vector<TRect> rects;
     rects.reserve(static_cast<size_t>(W / 5 + H / 5 + 4));
     BarsPass(Axis{false, rects}, A, W, H, Snap, RowKind);
     BarsPass(Axis{true, rects}, B, H, W, Snap, ColumnKind);
-    return Region::FromRects(rects);
+    return rects;
+}
+
+}  // namespace
+
+Region BarsRegion(int32_t A, int32_t B, int32_t W, int32_t H, int32_t Snap, int32_t RowKind, int32_t ColumnKind)
+{
+    return Region::FromRects(BarsRects(A, B, W, H, Snap, RowKind, ColumnKind));
 }
 
 Region ShredRegion(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColumnKind)
@@ -180,12 +191,13 @@ Region ShredRule(const FrameGeometry& g)
 }
 
 // Criss Cross reveal from bottom left top right: where the bars from the bottom right
-// meet those from the top left.
+// meet those from the top left. Both sets of bars and their intersection are made in
+// one sweep.
 Region CrissCrossMeeting(const FrameGeometry& g)
 {
-    const Region r1 = BarsRegion(2 * g.PW, 2 * g.PH, g.W, g.H, g.BW, 1, 1);
-    const Region r2 = BarsRegion(2 * g.PW, 2 * g.PH, g.W, g.H, g.BW, 2, 2);
-    return r2.Intersect(r1);
+    const std::vector<TRect> r1 = BarsRects(2 * g.PW, 2 * g.PH, g.W, g.H, g.BW, 1, 1);
+    const std::vector<TRect> r2 = BarsRects(2 * g.PW, 2 * g.PH, g.W, g.H, g.BW, 2, 2);
+    return Region::IntersectionOfUnions(r2, r1);
 }
 
 template <size_t... B, size_t... S>

@@ -64,6 +64,12 @@ TEST(Region, BuiltFromHundredsOfRectanglesEqualsTheirUnion)
         for (const TRect& q : rects)
             folded = folded.Union(Region::FromRect(q));
         EXPECT_EQ(folded, r);
+        // Two such sets intersected in the same sweep, an empty set included.
+        const std::span<const TRect> half(rects.data(), round % 5 == 4 ? 0 : rects.size() / 2);
+        const std::span<const TRect> rest(rects.data() + rects.size() / 2, rects.size() - rects.size() / 2);
+        const Region both = Region::IntersectionOfUnions(half, rest);
+        ASSERT_TRUE(both.SelfCheck());
+        EXPECT_EQ(both, Region::FromRects(half).Intersect(Region::FromRects(rest)));
     }
 }
 
