@@ -261,25 +261,27 @@ namespace {
 // over the range beats sorting and searching; far-flung coordinates are sorted.
 class Compressed {
 public:
-    explicit Compressed(std::vector<int32_t> v)
+    // values: the coordinates, replaced by their distinct values in order; index: room
+    // for the table. Both stay owned by the caller, so that their memory serves again.
+    Compressed(std::vector<int32_t>& values, std::vector<uint32_t>& index) : m_values(values), m_index(index)
     {
-        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         const int64_t range = int64_t{*hi} - *lo + 1;
-        if (range > 4 * static_cast<int64_t>(v.size()) + 4096) {
-            std::sort(v.begin(), v.end());
-            v.erase(std::unique(v.begin(), v.end()), v.end());
-            m_values = std::move(v);
+        if (range > 4 * static_cast<int64_t>(values.size()) + 4096) {
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
             return;
         }
+        m_table = true;
         m_base = *lo;
-        m_index.assign(static_cast<size_t>(range), 0);
-        for (int32_t x : v)
-            m_index[static_cast<size_t>(int64_t{x} - m_base)] = 1;
-        m_values.clear();
-        for (size_t k = 0; k < m_index.size(); ++k)
-            if (m_index[k]) {
-                m_index[k] = static_cast<uint32_t>(m_values.size());
-                m_values.push_back(static_cast<int32_t>(m_base + static_cast<int64_t>(k)));
+        index.assign(static_cast<size_t>(range), 0);
+        for (int32_t x : values)
+            index[static_cast<size_t>(int64_t{x} - m_base)] = 1;
+        values.clear();
+        for (size_t k = 0; k < index.size(); ++k)
+            if (index[k]) {
+                index[k] = static_cast<uint32_t>(values.size());
+                values.push_back(static_cast<int32_t>(m_base + static_cast<int64_t>(k)));
             }
     }
 
@@ -288,15 +290,16 @@ public:
     // The index of x, one of the values.
     uint32_t Index(int32_t x) const
     {
-        if (!m_index.empty())
+        if (m_table)
             return m_index[static_cast<size_t>(int64_t{x} - m_base)];
         return static_cast<uint32_t>(std::lower_bound(m_values.begin(), m_values.end(), x) - m_values.begin());
     }
 
 private:
-    std::vector<int32_t> m_values;
+    const std::vector<int32_t>& m_values;
+    const std::vector<uint32_t>& m_index;  // by x - m_base, when m_table
+    bool m_table = false;
     int32_t m_base = 0;
-    std::vector<uint32_t> m_index;  // by x - m_base; empty when the values were sorted
 };
 
 // The cells between consecutive x edges of a sweep's rectangles. Each layer (one per set
@@ -413,8 +416,21 @@ std::vector<Box> SweepRects(std::span<const std::span<const TRect>> sets)
         TRect r;
         uint32_t layer;
     };
-    std::vector<Shape> rs;
-    std::vector<int32_t> xs;
+    // An effect sweeps thousands of rectangles every frame: the working memory is kept
+    // from one sweep to the next instead of being allocated and faulted in again.
+    struct Scratch {
+        std::vector<Shape> rs;
+        std::vector<int32_t> xs, ys;
+        std::vector<uint32_t> xIndex, yIndex, first, next;
+        std::vector<Event> events;
+    };
+    thread_local Scratch scratch;
+    std::vector<Shape>& rs = scratch.rs;
+    std::vector<int32_t>& xs = scratch.xs;
+    std::vector<int32_t>& ys = scratch.ys;
+    rs.clear();
+    xs.clear();
+    ys.clear();
     for (size_t layer = 0; layer < sets.size(); ++layer) {
         size_t count = 0;
         for (const TRect& r : sets[layer]) {
@@ -424,6 +440,8 @@ std::vector<Box> SweepRects(std::span<const std::span<const TRect>> sets)
             rs.push_back(Shape{n, static_cast<uint32_t>(layer)});
             xs.push_back(n.Left);
             xs.push_back(n.Right);
+            ys.push_back(n.Top);
+            ys.push_back(n.Bottom);
             ++count;
         }
         if (count == 0)
@@ -431,30 +449,25 @@ std::vector<Box> SweepRects(std::span<const std::span<const TRect>> sets)
     }
     if (rs.empty())
         return {};
-    const Compressed x(std::move(xs));
-    std::vector<int32_t> ys;
-    ys.reserve(2 * rs.size());
-    for (const Shape& s : rs) {
-        ys.push_back(s.r.Top);
-        ys.push_back(s.r.Bottom);
-    }
-    const Compressed y(std::move(ys));
+    const Compressed x(xs, scratch.xIndex);
+    const Compressed y(ys, scratch.yIndex);
     // Events grouped by their row edge: a counting sort over the distinct edges.
-    std::vector<uint32_t> first(y.Values().size() + 1, 0);
+    std::vector<uint32_t>& first = scratch.first;
+    first.assign(y.Values().size() + 1, 0);
     for (const Shape& s : rs) {
         ++first[y.Index(s.r.Top) + 1];
         ++first[y.Index(s.r.Bottom) + 1];
     }
     for (size_t k = 1; k < first.size(); ++k)
         first[k] += first[k - 1];
-    std::vector<Event> events(2 * rs.size());
-    {
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (const Shape& s : rs) {
-            const uint32_t l = x.Index(s.r.Left), h = x.Index(s.r.Right);
-            events[next[y.Index(s.r.Top)]++] = Event{s.r.Top, +1, l, h, s.layer};
-            events[next[y.Index(s.r.Bottom)]++] = Event{s.r.Bottom, -1, l, h, s.layer};
-        }
+    std::vector<Event>& events = scratch.events;
+    events.resize(2 * rs.size());
+    std::vector<uint32_t>& next = scratch.next;
+    next.assign(first.begin(), first.end() - 1);
+    for (const Shape& s : rs) {
+        const uint32_t l = x.Index(s.r.Left), h = x.Index(s.r.Right);
+        events[next[y.Index(s.r.Top)]++] = Event{s.r.Top, +1, l, h, s.layer};
+        events[next[y.Index(s.r.Bottom)]++] = Event{s.r.Bottom, -1, l, h, s.layer};
     }
     Coverage coverage(x.Values(), sets.size());
 
