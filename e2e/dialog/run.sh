@@ -55,6 +55,10 @@ export IMAGESAVER_REGISTRY="$work/registry.ini"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$work/install"
+# A sanitized build reports on its own code: the desktop libraries' own leaks at exit
+# (the session bus, fonts) are not ours.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 printf '[Software\\Quendal\\Sunset Saver]\n@=%s\n' "$work/install/" >"$IMAGESAVER_REGISTRY"
 printf 'Sunset Saver\r\n\r\nPictures of evenings by the sea.\r\n' >"$work/install/readme.txt"
 
@@ -116,6 +120,10 @@ run_dialog() {
   done
   kill -0 "$saver_pid" 2>/dev/null && fail "$name: the program did not end after OK"
   saver_pid=""
+  if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" "$work/$name.log"; then
+    fail "$name: the sanitizers reported:
+$(cat "$work/$name.log")"
+  fi
 
   local file="$saver/Sunset Saver.002"
   local expected
