@@ -1,0 +1,141 @@
+#include "screens/preview_host.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Qt's own X connection; nullptr on another platform.
+xcb_connection_t* XConnection()
+{
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+std::optional<QSize> HostWindowSize(uint32_t host)
+{
+    xcb_connection_t* connection = XConnection();
+    if (!connection || host == 0)
+        return std::nullopt;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host), &error);
+    std::free(error);
+    if (!reply)
+        return std::nullopt;
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
+THostWindowFollower::THostWindowFollower(QWidget& form, uint32_t host, QSize size)
+    : QObject(&form), m_form(form), m_host(host), m_hostWindow(QWindow::fromWinId(static_cast<WId>(host)))
+{
+    // The native window must exist before it can be given a parent, and the foreign window's
+    // QWindow reports no size of its own: the size comes from the server.
+    m_form.winId();
+    m_form.windowHandle()->setParent(m_hostWindow);
+    m_form.setGeometry(QRect(QPoint(0, 0), size));
+    if (xcb_connection_t* connection = XConnection()) {
+        // Every client keeps its own event mask on a window: this adds ours to the host's
+        // owner's without disturbing it.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, m_host, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+    m_poll.start(kPollMs);
+}
+
+THostWindowFollower::~THostWindowFollower()
+{
+    if (auto* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+    // Deleting the foreign window's QWindow would delete its child QWindows with it, the
+    // form's among them, behind the form's back: take the form's window out first (hidden,
+    // so it never shows as a window of its own on the way out).
+    if (QWindow* own = m_form.windowHandle(); own && own->parent() == m_hostWindow) {
+        own->hide();
+        own->setParent(nullptr);
+    }
+    delete m_hostWindow;
+}
+
+bool THostWindowFollower::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->window == m_host)
+            Follow(QSize(configure->width, configure->height));
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == m_host)
+            HostGone();
+        break;
+    default:
+        break;
+    }
+    return false;  // Qt still sees every event
+}
+
+void THostWindowFollower::Poll()
+{
+    if (const std::optional<QSize> size = HostWindowSize(m_host))
+        Follow(*size);
+    else
+        HostGone();
+}
+
+void THostWindowFollower::Follow(QSize size)
+{
+    if (m_gone || size.isEmpty())
+        return;
+    if (m_form.geometry() != QRect(QPoint(0, 0), size))
+        m_form.setGeometry(QRect(QPoint(0, 0), size));
+}
+
+void THostWindowFollower::HostGone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    m_poll.stop();
+    // The server destroyed our window with its parent, so the teardown that follows asks it
+    // to destroy (and perhaps paint) a window it no longer has: those errors mean nothing now.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));
+    // quit() would first try to close every window and, with a window embedded in a foreign
+    // one, give up; exit() ends the event loop whatever the windows say.
+    QCoreApplication::exit(0);
+}
+
+bool ShowPreviewInHost(QWidget& form, int32_t host)
+{
+    if (host == 0) {
+        form.show();
+        return true;
+    }
+    const std::optional<QSize> size = host > 0 ? HostWindowSize(static_cast<uint32_t>(host)) : std::nullopt;
+    if (!size) {
+        std::fprintf(stderr, "imagesaver: no window %d (0x%x) to show the preview in%s\n", host,
+                     static_cast<unsigned>(host), XConnection() ? "" : " (not an X11 display)");
+        return false;
+    }
+    new THostWindowFollower(form, static_cast<uint32_t>(host), *size);
+    form.show();
+    return true;
+}
