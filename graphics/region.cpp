@@ -33,6 +33,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Box = Region::Box;
@@ -314,7 +318,7 @@ public:
     {
         const size_t cells = m_xs.size() - 1;
         for (Layer& layer : m_layers) {
-            layer.count.assign(cells, 0);
+            layer.count.assign((cells / 64 + 1) * 64, 0);  // whole blocks: the last is read whole
             layer.bits.assign(cells / 64 + 1, 0);
             layer.full.assign(layer.bits.size(), 0);
             layer.counted.assign(layer.bits.size(), 0);
@@ -376,15 +380,43 @@ private:
 
         void AddCells(size_t l, size_t r, int32_t delta)
         {
-            for (size_t c = l; c < r; ++c) {
-                const int32_t before = count[c];
-                count[c] = before + delta;
-                if ((before > 0) != (before + delta > 0)) {
-                    const size_t b = c / 64;
-                    counted[b] ^= uint64_t{1} << (c % 64);
-                    bits[b] = full[b] > 0 ? ~uint64_t{0} : counted[b];
+            if (r <= l + 4) {  // a narrow rectangle: cell by cell
+                for (size_t c = l; c < r; ++c) {
+                    const int32_t before = count[c];
+                    count[c] = before + delta;
+                    if ((before > 0) != (before + delta > 0)) {
+                        const size_t b = c / 64;
+                        counted[b] ^= uint64_t{1} << (c % 64);
+                        bits[b] = full[b] > 0 ? ~uint64_t{0} : counted[b];
+                    }
                 }
+                return;
             }
+            // The counts first, then the bits of the words they lie in.
+            for (size_t c = l; c < r; ++c)
+                count[c] += delta;
+            for (size_t b = l / 64; b <= (r - 1) / 64; ++b) {
+                counted[b] = Positive(count.data() + 64 * b);
+                bits[b] = full[b] > 0 ? ~uint64_t{0} : counted[b];
+            }
+        }
+
+        // Bit i set where counts[i] > 0, for the 64 counts of a block.
+        static uint64_t Positive(const int32_t* counts)
+        {
+            uint64_t word = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            for (int i = 0; i < 64; i += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i));
+                const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, zero)));
+                word |= static_cast<uint64_t>(mask) << i;
+            }
+#else
+            for (int i = 0; i < 64; ++i)
+                word |= static_cast<uint64_t>(counts[i] > 0) << i;
+#endif
+            return word;
         }
     };
 

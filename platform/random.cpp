@@ -5,14 +5,6 @@
 
 namespace platform {
 
-int32_t Random::Next(int32_t bound)
-{
-    m_seed = m_seed * 134775813u + 1u;
-    if (bound <= 0)
-        return 0;
-    return static_cast<int32_t>((static_cast<uint64_t>(m_seed) * static_cast<uint32_t>(bound)) >> 32);
-}
-
 double Random::NextDouble()
 {
     m_seed = m_seed * 134775813u + 1u;

@@ -10,8 +10,15 @@ namespace platform {
 class Random {
 public:
     explicit Random(uint32_t seed = 0) : m_seed(seed) {}
-    // An integer uniformly drawn from 0 <= r < bound; 0 when bound <= 0.
-    int32_t Next(int32_t bound);
+    // An integer uniformly drawn from 0 <= r < bound; 0 when bound <= 0. Inline: the
+    // random effects draw tens of thousands of numbers a frame.
+    int32_t Next(int32_t bound)
+    {
+        m_seed = m_seed * 134775813u + 1u;
+        if (bound <= 0)
+            return 0;
+        return static_cast<int32_t>((static_cast<uint64_t>(m_seed) * static_cast<uint32_t>(bound)) >> 32);
+    }
     // A float uniformly drawn from 0 <= r < 1.
     double NextDouble();
     void SetSeed(uint32_t seed) { m_seed = seed; }

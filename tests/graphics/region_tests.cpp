@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +71,32 @@ TEST(Region, BuiltFromHundredsOfRectanglesEqualsTheirUnion)
         const Region both = Region::IntersectionOfUnions(half, rest);
         ASSERT_TRUE(both.SelfCheck());
         EXPECT_EQ(both, Region::FromRects(half).Intersect(Region::FromRects(rest)));
+    }
+}
+
+// Rows crossing hundreds of thin columns, as criss-cross bars and shreds make them: the
+// sweep counts a wide rectangle by whole blocks of columns and a narrow one column by
+// column, and both must give the union.
+TEST(Region, WideRowsAcrossManyColumnsEqualTheirUnion)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<TRect> rects;
+        for (int32_t x = 0; x < 600; x += Uniform(rng, 1, 4))
+            rects.push_back(TRect{x, Uniform(rng, 0, 40), x + Uniform(rng, 1, 3), Uniform(rng, 30, 80)});
+        for (int k = 0; k < 40; ++k) {
+            const int32_t y = Uniform(rng, -5, 80);
+            rects.push_back(TRect{Uniform(rng, -10, 300), y, Uniform(rng, 200, 620), y + Uniform(rng, 1, 9)});
+        }
+        std::shuffle(rects.begin(), rects.end(), rng);
+        const Region r = Region::FromRects(rects);
+        ASSERT_TRUE(r.SelfCheck());
+        Region folded;
+        for (const TRect& q : rects)
+            folded = folded.Union(Region::FromRect(q));
+        EXPECT_EQ(folded, r) << "round " << round;
+        const std::span<const TRect> rows(rects.data(), 100), rest(rects.data() + 100, rects.size() - 100);
+        EXPECT_EQ(Region::IntersectionOfUnions(rows, rest), Region::FromRects(rows).Intersect(Region::FromRects(rest)));
     }
 }
 
