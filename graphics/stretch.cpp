@@ -139,6 +139,15 @@ public:
     {
     }
 
+    // The whole run, written from d on.
+    void CopyRun(uint8_t* d, const uint8_t* srcRow) const
+    {
+        if (m_mx.shift)
+            std::memcpy(d, srcRow + 3 * static_cast<size_t>(m_mx.begin + m_mx.offset), 3 * static_cast<size_t>(m_mx.Size()));
+        else
+            m_gather.Run(d, srcRow);
+    }
+
     // Destination columns x0 .. x1 - 1 of one row from the source row.
     void Copy(uint8_t* dstRow, const uint8_t* srcRow, int32_t x0, int32_t x1) const
     {
@@ -220,9 +229,9 @@ void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap&
     }
     const size_t first = 3 * static_cast<size_t>(mx.begin);
     const size_t rowBytes = 3 * static_cast<size_t>(mx.Size());
-    std::vector<uint8_t> aside;
+    std::vector<uint8_t> aside;  // a row written from itself is first made here
     if (inPlace)
-        aside.resize(static_cast<size_t>(from.Stride()) + Bitmap::kSlack);
+        aside.resize(rowBytes);
     const int32_t n = my.Size();
     for (int32_t step = 0; step < n; ++step) {
         const int32_t k = bottomUp ? n - 1 - step : step;
@@ -234,8 +243,10 @@ void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap&
         }
         const uint8_t* source = from.Row(my.source[k]);
         if (inPlace && my.source[k] == y) {
-            std::memcpy(aside.data(), source, static_cast<size_t>(from.Stride()));
-            source = aside.data();
+            // Build the row's new pixels aside from the row itself, then put them in.
+            copier.CopyRun(aside.data(), source);
+            std::memcpy(dst.Row(y) + first, aside.data(), rowBytes);
+            continue;
         }
         copier.Copy(dst.Row(y), source, mx.begin, mx.end);
     }
