@@ -143,7 +143,8 @@ public:
     void CopyRun(uint8_t* d, const uint8_t* srcRow) const
     {
         if (m_mx.shift)
-            std::memcpy(d, srcRow + 3 * static_cast<size_t>(m_mx.begin + m_mx.offset), 3 * static_cast<size_t>(m_mx.Size()));
+            std::memcpy(d, srcRow + 3 * static_cast<size_t>(m_mx.begin + m_mx.offset),
+                        3 * static_cast<size_t>(m_mx.Size()));
         else
             m_gather.Run(d, srcRow);
     }
@@ -183,8 +184,8 @@ constexpr std::ptrdiff_t kMaskedSpans = 8;
 constexpr std::ptrdiff_t kMaskedBoxRows = 32;
 
 // Writes the mapped rectangle row by row. bottomUp: rows in descending order. inPlace:
-// from is dst and a row may be its own source, which is then copied aside first (the
-// other source rows are not yet overwritten, by the caller's choice of order). A row with
+// from is dst and a row may be its own source, whose new pixels are then made aside first
+// (the other source rows are not yet overwritten, by the caller's choice of order). A row with
 // the same source row as the row written just before is a copy of that row.
 void CopyRows(Bitmap& dst, const Bitmap& from, const AxisMap& mx, const AxisMap& my, const Region* clip,
               bool bottomUp, bool inPlace)

@@ -96,7 +96,8 @@ TEST(Region, WideRowsAcrossManyColumnsEqualTheirUnion)
             folded = folded.Union(Region::FromRect(q));
         EXPECT_EQ(folded, r) << "round " << round;
         const std::span<const TRect> rows(rects.data(), 100), rest(rects.data() + 100, rects.size() - 100);
-        EXPECT_EQ(Region::IntersectionOfUnions(rows, rest), Region::FromRects(rows).Intersect(Region::FromRects(rest)));
+        EXPECT_EQ(Region::IntersectionOfUnions(rows, rest),
+                  Region::FromRects(rows).Intersect(Region::FromRects(rest)));
     }
 }
 
