@@ -329,6 +329,11 @@ TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
     EXPECT_TRUE(opened.empty());
     (void)f;
 
+    // The maker's line opens the address the build chose.
+    QTest::mouseClick(Find<QLabel>("_TextWebsite"), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QString>{MakerWebsiteUrl()});
+    opened.clear();
+
     // Anything but a web page or a new mail stays closed, whatever the file says.
     for (const char* address : {"/usr/bin/xterm", "file:///etc/passwd", "xterm -e sh", "javascript:alert(1)",
                                 "smb://host/share", "http:relative", "www.a.example -e sh", "wwwx.example"}) {
