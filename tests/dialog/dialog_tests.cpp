@@ -23,6 +23,7 @@
 #include "config/utils.h"
 #include "dialog/address_policy.h"
 #include "dialog/color_combo_box.h"
+#include "dialog/flat_style.h"
 #include "platform/testing/test_platform.h"
 #include "tests/config/temp_folder.h"
 
@@ -166,6 +167,7 @@ TEST_F(DialogTest, ControlsHaveTheirNamesCaptionsAndPlaces)
     EXPECT_EQ(Find<QLabel>("title_label")->font().pixelSize(), 19);
     EXPECT_EQ(Find<QLabel>("title_label")->font().family(), "Comic Sans MS");
     EXPECT_EQ(f.font().family(), "MS Sans Serif");
+    EXPECT_EQ(ApplicationHintDelay(), 100);  // hints come quickly while the dialog is up
 }
 
 // The dialog's style sheet must neither cut a caption nor cover the colours of the
