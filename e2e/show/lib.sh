@@ -19,13 +19,14 @@ require_tools() {
     done
 }
 
-# Starts Xvfb on a display it picks itself (white root: an uncovered screen shows), and
+# Starts Xvfb on a display it picks itself (white root: an uncovered screen shows; no
+# reset between two clients, when a saver starting then could not connect), and
 # gives the savers a lock folder and a registry of their own.
 start_xvfb() {
     local size=$1 fifo display
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -noreset -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     read -r -t 10 display <"$fifo"
     rm -f "$fifo"
@@ -128,13 +129,14 @@ wait_exit() {
     return 1
 }
 
-# move_mouse <count> <pause>: that many pointer moves, each to a new place.
+# move_mouse <count> <pause>: that many pointer moves, each to a new place, from one
+# xdotool (a process per move would be slowed by a busy machine more than the moves).
 move_mouse() {
-    local n=$1 pause=$2 i
+    local n=$1 pause=$2 i chain=()
     for i in $(seq "$n"); do
-        xdotool mousemove $((200 + (i % 2) * 7 + i)) $((300 + (i % 3) * 5))
-        sleep "$pause"
+        chain+=(mousemove $((200 + (i % 2) * 7 + i)) $((300 + (i % 3) * 5)) sleep "$pause")
     done
+    xdotool "${chain[@]}"
 }
 
 screenshot() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The show (/s) as a user meets it, under Xvfb: the program is copied into saver folders
+# The show (/s) as a user meets it, under Xvfb: the program is linked into saver folders
 # beside their settings files, started, looked at (screenshots) and ended with the keys and
 # the mouse.
 #
@@ -21,77 +21,62 @@ mkdir -p "$work"
 start_xvfb 800x600 || exit 77
 trap stop_all EXIT
 
+red="rgb(200,30,40)" green="rgb(30,160,60)" white="rgb(255,255,255)"
 # The first picture: red on the left, green on the right, the size of the screen.
-convert -size 400x600 xc:'rgb(200,30,40)' -size 400x600 xc:'rgb(30,160,60)' +append "$work/first.png"
+convert -size 400x600 xc:"$red" -size 400x600 xc:"$green" +append "$work/first.png"
 convert -size 800x600 xc:'rgb(20,40,220)' "$work/second.png"
 
-pictures="[Pictures]
-$work/first.png=1
-$work/second.png=1"
+# settings [Set lines...]: a still time of 30 s, fast transitions, no music, the two
+# pictures in order, and the given lines.
+settings() {
+    printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 ImageSequence=0 PlayMusic=0 "$@" \
+        "[Pictures]" "$work/first.png=1" "$work/second.png=1"
+}
 
-# --- /s fills the screen with the first picture --------------------------------------
-saver=$(make_saver "$work/fills" "Sunset Saver" "[Set]
-ImageInterval=30
-EffectSpeed2=1
-ImageSequence=0
-PlayMusic=0
-$pictures")
-start_saver "$saver" /s
-if wait_for_window "Sunset Saver"; then
+# show_case <saver name> <checks> [Set lines...]: starts the saver's show in a folder of
+# its own and runs the checks function once the show's window is there.
+show_case() {
+    local name=$1 checks=$2 saver
+    shift 2
+    saver=$(make_saver "$work/$name" "$name" "$(settings "$@")")
+    start_saver "$saver" /s
+    if wait_for_window "$name"; then
+        "$checks" "$saver"
+    else
+        check "$name: the show's window appears" false
+    fi
+    stop_saver
+}
+
+fills_the_screen() {
     # Without input for 1.5 s the server's own saver, set to start after 1 s, would run.
     [ -n "$saver_state" ] && "$saver_state" >"$work/server_saver" 2>&1 &
     sleep 1
     screenshot "$work/fills.png"
     check "the first picture fills the screen" \
-        pixels_are "$work/fills.png" "rgb(200,30,40)" 0,0 399,0 0,599 200,300 399,599 \
-        && pixels_are "$work/fills.png" "rgb(30,160,60)" 400,0 799,0 600,300 400,599 799,599
+        pixels_are "$work/fills.png" "$red" 0,0 399,0 0,599 200,300 399,599 \
+        && pixels_are "$work/fills.png" "$green" 400,0 799,0 600,300 400,599 799,599
     if [ -n "$saver_state" ]; then
         wait $!
         check "the X server's own saver is held off while the show runs" grep -qx off "$work/server_saver"
     fi
     xdotool key x
     check "a key ends the show (KeyboardPress), exit code 0" wait_exit 3 0
-else
-    check "the show's window appears" false
-fi
-stop_saver
+}
+show_case "Sunset Saver" fills_the_screen
 
-# --- mouse moves within the tolerance ------------------------------------------------
-saver=$(make_saver "$work/mouse" "Mouse Saver" "[Set]
-ImageInterval=30
-EffectSpeed2=1
-ImageSequence=0
-PlayMusic=0
-MouseMove=1
-MousePress=0
-KeyboardPress=0
-$pictures")
-start_saver "$saver" /s
-if wait_for_window "Mouse Saver"; then
+mouse_tolerance() {
     sleep 0.5
     move_mouse 15 0.02
     sleep 0.5
     check "15 mouse moves in 3 s do not end the show (MouseMove)" still_running
-    move_mouse 40 0.01
+    # Enough that more than 20 fall into one 3 s period wherever its reset comes.
+    move_mouse 60 0.01
     check "more than 20 mouse moves in 3 s end it" wait_exit 3 0
-else
-    check "the show's window appears" false
-fi
-stop_saver
+}
+show_case "Mouse Saver" mouse_tolerance MouseMove=1 MousePress=0 KeyboardPress=0
 
-# --- Escape only ---------------------------------------------------------------------
-saver=$(make_saver "$work/escape" "Escape Saver" "[Set]
-ImageInterval=30
-EffectSpeed2=1
-ImageSequence=0
-PlayMusic=0
-OnlyEscKeyExit=1
-MouseMove=1
-MousePress=1
-KeyboardPress=1
-$pictures")
-start_saver "$saver" /s
-if wait_for_window "Escape Saver"; then
+escape_only() {
     sleep 0.5
     xdotool key a key space key Return
     xdotool click 1
@@ -101,51 +86,35 @@ if wait_for_window "Escape Saver"; then
     check "with OnlyEscKeyExit other keys, clicks and moves pass" still_running
     xdotool key Escape
     check "with OnlyEscKeyExit the Escape key ends the show" wait_exit 3 0
-else
-    check "the show's window appears" false
-fi
-stop_saver
+}
+show_case "Escape Saver" escape_only OnlyEscKeyExit=1 MouseMove=1 MousePress=1 KeyboardPress=1
 
-# --- a second start -------------------------------------------------------------------
-saver=$(make_saver "$work/twice" "Twice Saver" "[Set]
-ImageInterval=30
-EffectSpeed2=1
-ImageSequence=0
-PlayMusic=0
-$pictures")
-start_saver "$saver" /s
-if wait_for_window "Twice Saver"; then
-    second_start() {
-        local began ended
-        began=$(date +%s%N)
-        timeout 5 "$saver" /s || return 1
-        ended=$(date +%s%N)
-        (( (ended - began) / 1000000 < 1500 ))
-    }
-    check "a second start ends at once with exit code 0" second_start
+second_start() {
+    local saver=$1 began ended
+    began=$(date +%s%N)
+    timeout 5 "$saver" /s || return 1
+    ended=$(date +%s%N)
+    (( (ended - began) / 1000000 < 1500 ))
+}
+started_twice() {
+    check "a second start ends at once with exit code 0" second_start "$1"
     check "the first show goes on" still_running
     check "only one show window" test "$(xdotool search --onlyvisible --name '^Twice Saver$' | wc -l)" -eq 1
-else
-    check "the show's window appears" false
-fi
-stop_saver
+}
+show_case "Twice Saver" started_twice
 
-# --- inside xscreensaver's window -------------------------------------------------------
-saver=$(make_saver "$work/hack" "Hack Saver" "[Set]
-ImageInterval=30
-EffectSpeed2=1
-ImageSequence=0
-PlayMusic=0
-$pictures")
+# --- inside xscreensaver's window (no window of its own, so no show_case) --------------
+saver=$(make_saver "$work/hack" "Hack Saver" "$(settings)")
 start_host_window 320x240+100+100
 if [ -n "$host_id" ]; then
     XSCREENSAVER_WINDOW=$host_id start_saver "$saver" /s
     sleep 1.5
     screenshot "$work/hack.png"
+    # xev's window has a border of 2 pixels: its inside starts at (102, 102).
     check "XSCREENSAVER_WINDOW: the show fills that window and nothing else" \
-        pixels_are "$work/hack.png" "rgb(200,30,40)" 102,102 261,341 180,220 \
-        && pixels_are "$work/hack.png" "rgb(30,160,60)" 262,102 421,341 \
-        && pixels_are "$work/hack.png" "rgb(255,255,255)" 90,90 430,220 600,500
+        pixels_are "$work/hack.png" "$red" 102,102 261,341 180,220 \
+        && pixels_are "$work/hack.png" "$green" 262,102 421,341 \
+        && pixels_are "$work/hack.png" "$white" 90,90 430,220 600,500
     stop_host_window
     check "the show ends when xscreensaver's window goes away" wait_exit 3 0
 else
