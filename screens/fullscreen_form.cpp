@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "config/media_sources.h"
@@ -70,6 +72,9 @@ TFullscreenForm::TFullscreenForm(uint64_t embedInto)
         auto embedding = std::make_unique<ForeignWindowEmbedding>();
         if (embedding->Embed(*this, embedInto, [this] { close(); }))
             m_embedding = std::move(embedding);
+        else
+            std::fprintf(stderr, "imagesaver: window 0x%llx does not exist; the show opens its own window\n",
+                         static_cast<unsigned long long>(embedInto));
     }
     if (!m_embedding)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -231,6 +236,10 @@ void TFullscreenForm::closeEvent(QCloseEvent* event)
 
 std::unique_ptr<QWidget> CreateFullscreenForm()
 {
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    if (named && *named && XScreenSaverWindowId() == 0)
+        std::fprintf(stderr, "imagesaver: XSCREENSAVER_WINDOW=\"%s\" is not a window id; the show opens its own window\n",
+                     named);
     auto form = std::make_unique<TFullscreenForm>(XScreenSaverWindowId());
     form->show();
     return form;
