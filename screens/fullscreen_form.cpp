@@ -83,7 +83,8 @@ TFullscreenForm::TFullscreenForm(uint64_t embedInto)
 
 TFullscreenForm::~TFullscreenForm()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (FullscreenWindow == this) {
         FreeMonitorCovers();
         FullscreenWindow = nullptr;
@@ -153,7 +154,8 @@ void TFullscreenForm::FormClose()
             SlideShow->PictureTimer->SetEnabled(false);
     }
     if (!Embedded()) {
-        releaseKeyboard();
+        if (QWindow* handle = windowHandle())
+            handle->setKeyboardGrabEnabled(false);
         SetSaverRunning(true, true);
     }
 }
