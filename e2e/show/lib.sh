@@ -42,7 +42,13 @@ start_xvfb() {
     export IMAGESAVER_REGISTRY="$work/registry.ini"
     : >"$IMAGESAVER_REGISTRY"
     export SDL_AUDIODRIVER=dummy
+    # Real windows on that display, whatever the test run chose for the unit tests.
+    export QT_QPA_PLATFORM=xcb
     unset XSCREENSAVER_WINDOW
+    # A sanitized build reports on its own code: the desktop libraries' own leaks at exit
+    # (the session bus, fonts) are not ours.
+    printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
 stop_all() {
