@@ -145,6 +145,26 @@ move_mouse() {
     xdotool "${chain[@]}"
 }
 
+# le <value> <bytes>: printf escapes of the value's little-endian bytes.
+le() {
+    local v=$1 n=$2 i
+    for ((i = 0; i < n; i++)); do
+        printf '\\x%02x' $(((v >> (8 * i)) & 255))
+    done
+}
+
+# make_wav <file> <byte> <count>: a mono 16-bit 44.1 kHz WAV file of count samples, each
+# sample two bytes of the given octal value ("100" gives 0x4040, positive; "300" gives
+# 0xc0c0, negative).
+make_wav() {
+    local file=$1 byte=$2 count=$3
+    {
+        # shellcheck disable=SC2059  # the format is made of escapes only
+        printf "RIFF$(le $((36 + 2 * count)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 1 2)$(le 44100 4)$(le 88200 4)$(le 2 2)$(le 16 2)data$(le $((2 * count)) 4)"
+        head -c $((2 * count)) /dev/zero | tr '\0' "\\$byte"
+    } >"$file"
+}
+
 screenshot() {
     import -window root "$1"
 }

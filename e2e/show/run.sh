@@ -26,10 +26,10 @@ red="rgb(200,30,40)" green="rgb(30,160,60)" white="rgb(255,255,255)"
 convert -size 400x600 xc:"$red" -size 400x600 xc:"$green" +append "$work/first.png"
 convert -size 800x600 xc:'rgb(20,40,220)' "$work/second.png"
 
-# settings [Set lines...]: a still time of 30 s, fast transitions, no music, the two
-# pictures in order, and the given lines.
+# settings [lines...]: a still time of 30 s, fast transitions, the two pictures in order,
+# and the given lines (in section "Set", unless they open a section of their own).
 settings() {
-    printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 ImageSequence=0 PlayMusic=0 "$@" \
+    printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 ImageSequence=0 "$@" \
         "[Pictures]" "$work/first.png=1" "$work/second.png=1"
 }
 
@@ -102,6 +102,27 @@ started_twice() {
     check "only one show window" test "$(xdotool search --onlyvisible --name '^Twice Saver$' | wc -l)" -eq 1
 }
 show_case "Twice Saver" started_twice
+
+# The sound the show played, from SDL's disk output (16-bit samples): the first track's
+# positive samples come before the second's negative ones.
+played_in_order() {
+    od -An -v -t d2 "$1" | awk '
+        { for (i = 1; i <= NF; i++) { n++; if (!pos && $i > 8000) pos = n; if (!neg && $i < -8000) neg = n } }
+        END { exit !(pos && neg && pos < neg) }'
+}
+music_in_order() {
+    sleep 2  # two tracks of half a second each
+    xdotool key x
+    wait_exit 3 0
+    check "the music list plays, its two tracks in order" played_in_order "$work/audio.raw"
+}
+make_wav "$work/one.wav" 100 22050
+make_wav "$work/two.wav" 300 22050
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+show_case "Music Saver" music_in_order PlayMusic=1 LoopMusic=0 RandomMusic=0 \
+    "[Music]" "$work/one.wav=1" "$work/two.wav=1"
+export SDL_AUDIODRIVER=dummy
+unset SDL_DISKAUDIOFILE
 
 # --- inside xscreensaver's window (no window of its own, so no show_case) --------------
 saver=$(make_saver "$work/hack" "Hack Saver" "$(settings)")
