@@ -49,6 +49,10 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW
 # The test runner may ask Qt for its offscreen platform; a host window needs the X server.
 export QT_QPA_PLATFORM=xcb
+# A sanitized build reports on its own code: the desktop libraries' own leaks at exit
+# (the session bus, fonts) are not ours.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # A saver of one picture (solid red), and one whose preview is a fixed picture (solid blue).
 make_saver() {  # folder name settings...
@@ -175,4 +179,7 @@ import -window root "$out/toplevel_preview.png"
 kill "$saver"
 expect_exit "$saver" 3
 
+if grep -l "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" "$work"/*.err; then
+  fail "the sanitizers reported: $(cat "$work"/*.err)"
+fi
 echo "preview e2e: all checks passed; screenshots in $out"
