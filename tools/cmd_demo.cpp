@@ -164,6 +164,11 @@ int RunDemo(const std::vector<std::string>& args)
     if (!folder.has_filename() && folder.has_relative_path())
         folder = folder.parent_path();  // "demo/" names the folder demo
     const fs::path link = folder / name;
+    // Anything else of the saver's name is left alone, and nothing is written beside it.
+    if (fs::exists(fs::symlink_status(link, ec)) && !fs::is_symlink(fs::symlink_status(link, ec))) {
+        std::fprintf(stderr, "imagesaver-tool demo: %s exists and is not a link: not replaced\n", link.c_str());
+        return 1;
+    }
     try {
         fs::create_directories(folder / kFolderName);
         for (const DemoPicture& p : kPictures)
@@ -179,11 +184,9 @@ int RunDemo(const std::vector<std::string>& args)
         if (!out.flush())
             throw std::runtime_error("cannot write " + settings.string());
 
-        // A link we made before is replaced; anything else of that name is left alone.
+        // A link we made before is replaced.
         if (fs::is_symlink(fs::symlink_status(link)))
             fs::remove(link);
-        else if (fs::exists(fs::symlink_status(link)))
-            throw std::runtime_error(link.string() + " exists and is not a link: not replaced");
         fs::create_symlink(program, link);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imagesaver-tool demo: %s\n", error.what());
