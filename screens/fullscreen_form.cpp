@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "config/media_sources.h"
 #include "config/settings.h"
@@ -20,6 +21,8 @@
 #include "screens/fullscreen_saver_running.h"
 #include "screens/multiscreen_form.h"
 #include "screens/multiscreen_layout.h"
+#include "screens/preview_host.h"
+#include "screens/xscreensaver_window.h"
 
 namespace {
 
@@ -69,14 +72,17 @@ TFullscreenForm::TFullscreenForm(uint64_t embedInto)
 {
     setWindowTitle(QString::fromStdString(SaverName));
     if (embedInto != 0) {
-        auto embedding = std::make_unique<ForeignWindowEmbedding>();
-        if (embedding->Embed(*this, embedInto, [this] { close(); }))
-            m_embedding = std::move(embedding);
-        else
+        const auto host = static_cast<uint32_t>(embedInto);
+        if (const std::optional<QSize> size = HostWindowSize(host)) {
+            // Owned by this window; when xscreensaver's window goes, the program ends.
+            new THostWindowFollower(*this, host, *size);
+            m_embedded = true;
+        } else {
             std::fprintf(stderr, "imagesaver: window 0x%llx does not exist; the show opens its own window\n",
                          static_cast<unsigned long long>(embedInto));
+        }
     }
-    if (!m_embedding)
+    if (!m_embedded)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     FormCreate();
 }

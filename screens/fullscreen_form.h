@@ -9,7 +9,7 @@
 // Run by xscreensaver (XSCREENSAVER_WINDOW names a window), the show is drawn inside
 // xscreensaver's window instead: no covers, no topmost band, no cursor change, no exit
 // conditions (xscreensaver ends its hack itself), and the process ends when that window
-// goes away.
+// goes away, without the close (the music players stop as the program ends).
 //
 // GUI thread only.
 #include <QImage>
@@ -20,7 +20,6 @@
 #include "platform/qt/pelmoscreen_widget.h"
 #include "screens/fullscreen_exit.h"
 #include "screens/run_pelmoscreen.h"
-#include "screens/xscreensaver_window.h"
 
 class TFullscreenForm : public platform::qt::PelmoscreenWidget {
 public:
@@ -46,7 +45,7 @@ public:
     // What the window shows now (its client area), sharing the show's paint buffer: valid
     // until the next paint. Null before the first paint.
     QImage ClientImage() const;
-    bool Embedded() const { return m_embedding != nullptr; }
+    bool Embedded() const { return m_embedded; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +55,7 @@ protected:
 private:
     void LayOut();
 
-    std::unique_ptr<ForeignWindowEmbedding> m_embedding;
+    bool m_embedded = false;  // drawn inside xscreensaver's window
     ExitConditions m_conditions;
     bool m_closed = false;  // FormClose has run
 };
