@@ -135,6 +135,9 @@ start_host 160 120 100 80
 saver=$!
 pids+=("$saver")
 expect_screen live_preview 101,81=FF0000 180,140=FF0000 258,198=FF0000 99,79=FFFFFF 260,200=FFFFFF 180,202=FFFFFF
+# Nothing but the picture inside: no caption, no background picture.
+colours=$(convert "$out/live_preview.png" -crop 159x119+101+81 -format %k info:)
+[ "$colours" = 1 ] || fail "live_preview: $colours colours in the host, the picture alone expected"
 # The host follows its owner's size, and the preview follows the host: at 240 x 160 the
 # picture is fitted to the height, with black bands to the left and right.
 if command -v xdotool >/dev/null; then
