@@ -103,8 +103,9 @@ TEST(CurvedDiagonalEffects, FramesShowTheNewPictureThroughTheRegion)
                 const Region want = ExpectedRegion(n, ComputeProgressGeometry({0, 0, w, h}, p, 4));
                 // Not a trivial pass: something shows (85's shrinking shape still covers
                 // the corners at 25).
-                if (n != 85 || p != 25)
+                if (n != 85 || p != 25) {
                     EXPECT_FALSE(want.Intersect(Region::FromRect({0, 0, w, h})).IsEmpty());
+                }
                 EXPECT_TRUE(ShowsNewOn(renderer.Frame(p), pic, want));
             }
         }
