@@ -157,6 +157,8 @@ void TDistributeConfigForm::CreateComponents()
     memo1->setObjectName("memo1");
     memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A box with a horizontal scroll bar keeps long lines whole, as the readme was laid out.
+    memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* readmeLayout = new QVBoxLayout(ReadmeSheet);
     readmeLayout->setContentsMargins(0, 0, 0, 0);
     readmeLayout->addWidget(memo1);
