@@ -119,6 +119,11 @@ void TFullscreenForm::LayOut()
     const TRect& w = layout.Window;
     if (w.Right > w.Left && w.Bottom > w.Top)
         setGeometry(w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top);
+    // On one monitor the window also asks the window manager for the full-screen state, so
+    // that a desktop's panels and docks go below it; a window spanning monitors keeps its
+    // own geometry.
+    if (!Embedded() && layout.Covers.size() + 1 == Monitors().size())
+        setWindowState(windowState() | Qt::WindowFullScreen);
     if (!layout.Covers.empty()) {
         FullscreenWindow = this;
         ShowMonitorCovers(layout.Covers);
