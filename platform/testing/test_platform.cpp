@@ -97,7 +97,7 @@ void TestPlatform::RunAndWait(const std::function<void()>& call)
         call();
         return;
     }
-    Pending pending{&call};
+    Pending pending{&call, false, nullptr};
     std::unique_lock lock(m_mutex);
     m_pending.push_back(&pending);
     m_queued.notify_all();
