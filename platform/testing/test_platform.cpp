@@ -108,26 +108,31 @@ void TestPlatform::RunAndWait(const std::function<void()>& call)
 
 void TestPlatform::ServeWorkerCalls()
 {
-    for (;;) {
-        Pending* pending;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_pending.empty())
-                return;
-            pending = m_pending.front();
-            m_pending.pop_front();
-        }
-        std::exception_ptr error;
-        try {
-            (*pending->call)();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(m_mutex);
-        pending->error = error;
-        pending->done = true;
-        m_done.notify_all();
+    while (ServeOne(0)) {
     }
+}
+
+bool TestPlatform::ServeOne(int timeoutMs)
+{
+    Pending* pending;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_queued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_pending.empty(); }))
+            return false;
+        pending = m_pending.front();
+        m_pending.pop_front();
+    }
+    std::exception_ptr error;
+    try {
+        (*pending->call)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard lock(m_mutex);
+    pending->error = error;
+    pending->done = true;
+    m_done.notify_all();
+    return true;
 }
 
 void TestPlatform::ProcessMessages()

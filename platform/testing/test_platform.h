@@ -62,6 +62,9 @@ public:
     void ServeWorkerCalls() override;
     // Blocks until a worker has queued a call or timeoutMs of real time passed; true if one is queued.
     bool WaitForWorkerCall(int timeoutMs = 5000);
+    // Waits the same way for one worker call and runs it alone, so that a test can let a
+    // worker run exactly n frames; false if none came.
+    bool ServeOne(int timeoutMs = 5000);
     // Run on every ProcessMessages, as queued input would be.
     std::function<void()> OnProcessMessages;
 

@@ -96,13 +96,12 @@ protected:
         ASSERT_EQ(ticks.size(), before + 1);
         TPelmoscreen& c = *driver->ShowControl;
         while (c.Running() || c.HasAnimateThread())
-            ASSERT_TRUE(gui.ServeOne()) << "the worker stopped asking";
+            ASSERT_TRUE(platform.ServeOne()) << "the worker stopped asking";
     }
 
     TColor Shown() const { return driver->ShowControl->ScreenBitmap().Pixel(kW / 2, kH / 2); }
 
     platform::testing::TestPlatform platform;
-    SteppedGuiThread gui{platform};
     FakeHost host;
     TempFolder folder;
     std::unique_ptr<TRunPelmoscreen> driver;

@@ -42,17 +42,16 @@ protected:
     void ServeUntilEnded()
     {
         while (control->Running() || control->HasAnimateThread())
-            ASSERT_TRUE(gui.ServeOne()) << "the worker stopped asking";
+            ASSERT_TRUE(platform.ServeOne()) << "the worker stopped asking";
     }
     // Serves exactly n calls of the worker.
     void ServeFrames(int n)
     {
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(gui.ServeOne());
+            ASSERT_TRUE(platform.ServeOne());
     }
 
     platform::testing::TestPlatform platform;
-    SteppedGuiThread gui{platform};
     FakeHost host;
     Bitmap newPicture = Plain(40, 30, RGB(200, 100, 50));
     Bitmap oldPicture = Plain(40, 30, kBackground);
