@@ -20,14 +20,9 @@ fi
 cmake --build "$build" --target imagesaver mpegdll show_probe -j2 >/dev/null
 
 prog=$build/imagesaver
-work=$build/show-bench
-# shellcheck source=e2e/show/lib.sh
-. "$repo/e2e/show/lib.sh"
-require_tools
-rm -rf "$work"
-mkdir -p "$work"
-start_xvfb 1920x1080
-trap stop_all EXIT
+# shellcheck source=e2e/lib.sh
+. "$repo/e2e/lib.sh"
+begin_run "$build/show-bench" 1920x1080 Xvfb convert
 
 convert -size 1920x1080 xc:'rgb(200,30,40)' "$work/first.png"
 convert -size 1920x1080 xc:'rgb(20,40,220)' "$work/second.png"

@@ -9,21 +9,17 @@
 set -u
 
 prog=$(realpath "${1:?program}")
-work=${2:?work folder}
 saver_state=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e/lib.sh
+. "$here/../lib.sh"
 # shellcheck source=e2e/show/lib.sh
 . "$here/lib.sh"
+begin_run "${2:?work folder}" 800x600 Xvfb xdotool import convert xev
 
-require_tools || exit 77
-rm -rf "$work"
-mkdir -p "$work"
-start_xvfb 800x600 || exit 77
-trap stop_all EXIT
-
-red="rgb(200,30,40)" green="rgb(30,160,60)" white="rgb(255,255,255)"
+red=C81E28 green=1EA03C white=FFFFFF
 # The first picture: red on the left, green on the right, the size of the screen.
-convert -size 400x600 xc:"$red" -size 400x600 xc:"$green" +append "$work/first.png"
+convert -size 400x600 xc:"#$red" -size 400x600 xc:"#$green" +append "$work/first.png"
 convert -size 800x600 xc:'rgb(20,40,220)' "$work/second.png"
 
 # settings [lines...]: a still time of 30 s, fast transitions, the two pictures in order,
@@ -40,7 +36,7 @@ show_case() {
     shift 2
     saver=$(make_saver "$work/$name" "$name" "$(settings "$@")")
     start_saver "$saver" /s
-    if wait_for_window "$name"; then
+    if find_window "$name" >/dev/null; then
         "$checks" "$saver"
     else
         check "$name: the show's window appears" false
@@ -48,14 +44,18 @@ show_case() {
     stop_saver
 }
 
+# One check of a screenshot's colours, all of them tallied (check takes one command).
+first_picture_in() {
+    pixels_are "$1" "$red" 0,0 399,0 0,599 200,300 399,599 &&
+        pixels_are "$1" "$green" 400,0 799,0 600,300 400,599 799,599
+}
+
 fills_the_screen() {
     # Without input for 1.5 s the server's own saver, set to start after 1 s, would run.
     [ -n "$saver_state" ] && "$saver_state" >"$work/server_saver" 2>&1 &
     sleep 1
     screenshot "$work/fills.png"
-    check "the first picture fills the screen" \
-        pixels_are "$work/fills.png" "$red" 0,0 399,0 0,599 200,300 399,599 \
-        && pixels_are "$work/fills.png" "$green" 400,0 799,0 600,300 400,599 799,599
+    check "the first picture fills the screen" first_picture_in "$work/fills.png"
     if [ -n "$saver_state" ]; then
         wait $!
         check "the X server's own saver is held off while the show runs" grep -qx off "$work/server_saver"
@@ -125,17 +125,19 @@ export SDL_AUDIODRIVER=dummy
 unset SDL_DISKAUDIOFILE
 
 # --- inside xscreensaver's window (no window of its own, so no show_case) --------------
+# xev's window has a border of 2 pixels: its inside starts at (102, 102).
+first_picture_in_host() {
+    pixels_are "$work/hack.png" "$red" 102,102 261,341 180,220 &&
+        pixels_are "$work/hack.png" "$green" 262,102 421,341 &&
+        pixels_are "$work/hack.png" "$white" 90,90 430,220 600,500
+}
 saver=$(make_saver "$work/hack" "Hack Saver" "$(settings)")
 start_host_window 320x240+100+100
 if [ -n "$host_id" ]; then
     XSCREENSAVER_WINDOW=$host_id start_saver "$saver" /s
     sleep 1.5
     screenshot "$work/hack.png"
-    # xev's window has a border of 2 pixels: its inside starts at (102, 102).
-    check "XSCREENSAVER_WINDOW: the show fills that window and nothing else" \
-        pixels_are "$work/hack.png" "$red" 102,102 261,341 180,220 \
-        && pixels_are "$work/hack.png" "$green" 262,102 421,341 \
-        && pixels_are "$work/hack.png" "$white" 90,90 430,220 600,500
+    check "XSCREENSAVER_WINDOW: the show fills that window and nothing else" first_picture_in_host
     stop_host_window
     check "the show ends when xscreensaver's window goes away" wait_exit 3 0
 else
@@ -143,4 +145,5 @@ else
 fi
 stop_saver
 
+check "the sanitizers report nothing" no_sanitizer_reports "$work/saver.log"
 finish
