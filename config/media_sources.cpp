@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "config/folder_scan.h"
 #include "config/settings.h"
 #include "config/utils.h"
 #include "platform/random.h"
@@ -44,6 +45,76 @@ constexpr const char* kFavorites = "(Favorites) ";
 
 // The patterns a picture folder contributes, in the order they are listed.
 constexpr const char* kFolderPicturePatterns[] = {"*.jpg", "*.gif", "*.bmp"};
+
+// The paths a list holds, compared without regard to case, kept as the list grows so that
+// each folder checks against it in constant time.
+class ListedPaths {
+public:
+    bool Add(const std::string& path) { return m_paths.insert(config::LowerAscii(path)).second; }
+    // Appends the paths not listed yet.
+    void Append(std::vector<std::string> paths, std::vector<std::string>& List)
+    {
+        for (std::string& path : paths) {
+            if (Add(path))
+                List.push_back(std::move(path));
+        }
+    }
+
+private:
+    std::unordered_set<std::string> m_paths;
+};
+
+void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List, ListedPaths& listed)
+{
+    std::vector<std::string> names;
+    for (const char* pattern : kFolderPicturePatterns) {
+        ListFiles(Folder, pattern, names, true);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            std::string la = config::LowerAscii(a), lb = config::LowerAscii(b);
+            return la != lb ? la < lb : a < b;
+        });
+        for (std::string& name : names)
+            name.insert(0, Folder);
+        listed.Append(std::move(names), List);
+        names.clear();
+    }
+}
+
+// The positions 0..n-1 not taken yet, as a Fenwick tree of ones: TakeNth(k) finds and
+// removes the k-th remaining position (0-based) in O(log n).
+class RemainingIndex {
+public:
+    explicit RemainingIndex(size_t n) : m_tree(n + 1, 0)
+    {
+        for (size_t i = 1; i <= n; ++i) {
+            m_tree[i] += 1;
+            if (const size_t parent = i + (i & (~i + 1)); parent <= n)
+                m_tree[parent] += m_tree[i];
+        }
+        m_top = 1;
+        while (m_top * 2 <= n)
+            m_top *= 2;
+    }
+    size_t TakeNth(size_t k)
+    {
+        // Descend from the highest power of two: pos ends as the last position whose
+        // prefix count is <= k, so pos + 1 (1-based) is the wanted one.
+        size_t pos = 0;
+        for (size_t step = m_top; step > 0; step /= 2) {
+            if (pos + step < m_tree.size() && m_tree[pos + step] <= k) {
+                pos += step;
+                k -= m_tree[pos];
+            }
+        }
+        for (size_t i = pos + 1; i < m_tree.size(); i += i & (~i + 1))
+            --m_tree[i];
+        return pos;
+    }
+
+private:
+    std::vector<uint32_t> m_tree;
+    size_t m_top = 0;
+};
 
 MusicStarter& Starter()
 {
@@ -97,53 +168,73 @@ bool ResolveMediaEntry(std::string& Entry)
 }
 
 void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::vector<std::string>& List,
-                   bool expandFolders)
+                   FolderEntries folders, std::vector<DroppedEntry>* dropped)
 {
     std::vector<std::string> keys = ini.ReadSection(Section);
     List.clear();
+    ListedPaths listed;
+    auto drop = [&](const std::string& key, std::string reason) {
+        if (dropped)
+            dropped->push_back({Section, key, std::move(reason)});
+    };
     for (const std::string& key : keys) {
         std::string entry = key;
-        if (!ResolveMediaEntry(entry))
+        if (!ResolveMediaEntry(entry)) {
+            drop(key, entry.empty() ? "empty entry" : entry.back() == PathDelim ? "no such folder" : "no such file");
             continue;
-        if (!ini.ReadBool(Section, key, true))
+        }
+        if (!ini.ReadBool(Section, key, true)) {
+            drop(key, "switched off (=0)");
             continue;
-        if (expandFolders && DirectoryExists(entry))
-            AddFolderPictures(entry, List);
-        else
-            List.push_back(entry);
+        }
+        if (folders != FolderEntries::Kept && DirectoryExists(entry)) {
+            const size_t before = List.size();
+            if (folders == FolderEntries::PictureTree)
+                listed.Append(ScanPictureTree(entry), List);
+            else
+                AddFolderPictures(entry, List, listed);
+            if (List.size() == before)
+                drop(key, folders == FolderEntries::PictureTree
+                              ? "no picture in the folder or its subfolders, or all of them listed already"
+                              : "no .jpg, .gif or .bmp file in the folder itself, or all of them listed already"
+                                " (FolderScan=1 takes every readable format, subfolders too)");
+            continue;
+        }
+        if (folders != FolderEntries::Kept && FileExists(entry) && !ExtractFileExt(entry).empty() &&
+            !HasPictureExtension(entry))
+            drop(key, "unknown extension: listed, but the show cannot read it");
+        listed.Add(entry);
+        List.push_back(entry);
     }
+}
+
+void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::vector<std::string>& List,
+                   bool expandFolders)
+{
+    LoadMediaList(ini, Section, List, expandFolders ? FolderEntries::Pictures : FolderEntries::Kept);
 }
 
 void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List)
 {
-    std::unordered_set<std::string> listed;
+    ListedPaths listed;
     for (const std::string& path : List)
-        listed.insert(config::LowerAscii(path));
-    std::vector<std::string> names;
-    for (const char* pattern : kFolderPicturePatterns) {
-        ListFiles(Folder, pattern, names, true);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            std::string la = config::LowerAscii(a), lb = config::LowerAscii(b);
-            return la != lb ? la < lb : a < b;
-        });
-        for (const std::string& name : names) {
-            std::string path = Folder + name;
-            if (listed.insert(config::LowerAscii(path)).second)
-                List.push_back(std::move(path));
-        }
-    }
+        listed.Add(path);
+    AddFolderPictures(Folder, List, listed);
 }
 
 void ShuffleList(std::vector<std::string>& List)
 {
     platform::Random& rng = platform::Rng();
     rng.Randomize();
+    // The draw is an index among the entries still in the list, in their order, as if
+    // each pick were erased from it; a Fenwick tree finds that entry in O(log n).
+    const size_t n = List.size();
     std::vector<std::string> shuffled;
-    shuffled.reserve(List.size());
-    while (!List.empty()) {
-        auto index = static_cast<size_t>(rng.Next(static_cast<int32_t>(List.size())));
-        shuffled.push_back(std::move(List[index]));
-        List.erase(List.begin() + static_cast<std::ptrdiff_t>(index));
+    shuffled.reserve(n);
+    RemainingIndex remaining(n);
+    for (size_t left = n; left > 0; --left) {
+        const auto index = static_cast<size_t>(rng.Next(static_cast<int32_t>(left)));
+        shuffled.push_back(std::move(List[remaining.TakeNth(index)]));
     }
     List = std::move(shuffled);
 }

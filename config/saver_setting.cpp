@@ -114,6 +114,9 @@ const std::vector<SettingField> kSchema = {
     FIELD(Build_ReadmeText, T::String, "Set", "Build_ReadmeText", "", 71),
     FIELD(Build_AddPassword, T::Boolean, "Set", "Build_AddPassword", "0", 68),
     FIELD(InstallPassword, T::String, "Set", "InstallPassword", "", 70),
+    // Not written by the dialog: the file keeps whatever the author put there.
+    FIELD(FolderScan, T::Boolean, "Set", "FolderScan", "0", 0),
+    FIELD(SmoothScaling, T::Boolean, "Set", "SmoothScaling", "0", 0),
 };
 
 #undef FIELD

@@ -109,6 +109,9 @@ struct TSaverSetting {
     std::string Build_ReadmeText;
     bool Build_AddPassword = false;
     std::string InstallPassword;
+    // Beyond the original file format; absent keys keep the original behaviour.
+    bool FolderScan = false;     // a picture folder gives its whole tree, every readable format
+    bool SmoothScaling = false;  // pictures shrunk to fit are area-averaged, not decimated
 };
 
 enum class SettingType { Boolean, Byte, Integer, Color, String, StringList, EffectSet };

@@ -158,13 +158,14 @@ bool UseStaticPreview()
     return SaverSetting.Build_UseStaticPreview && ResolveMediaEntry(SaverSetting.Build_StaticImage);
 }
 
-void LoadSaverSettings()
+void LoadSaverSettings(std::vector<DroppedEntry>* dropped)
 {
     platform::Rng().Randomize();
     InitSettingsPaths();
     ReadSettings();
-    LoadMediaList(SettingsIni, "Pictures", SaverSetting.PictureList, true);
-    LoadMediaList(SettingsIni, "Music", SaverSetting.MusicList, false);
+    LoadMediaList(SettingsIni, "Pictures", SaverSetting.PictureList,
+                  SaverSetting.FolderScan ? FolderEntries::PictureTree : FolderEntries::Pictures, dropped);
+    LoadMediaList(SettingsIni, "Music", SaverSetting.MusicList, FolderEntries::Kept, dropped);
     if (SaverSetting.ImageSequence == 2)
         ShuffleList(SaverSetting.PictureList);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/ini_file.h"
+#include "config/media_sources.h"
 #include "config/saver_setting.h"
 
 extern TSaverSetting SaverSetting;
@@ -25,8 +26,9 @@ extern int32_t MouseMoveTolerance;
 extern const char* const DefaultInstallFolders[2];
 
 // The start-up load: seeds the random generator, finds the paths, reads every key and the
-// two media lists, and shuffles the picture list once when ImageSequence is 2.
-void LoadSaverSettings();
+// two media lists, and shuffles the picture list once when ImageSequence is 2. dropped,
+// when given, receives the list entries that give nothing to show or play, and why.
+void LoadSaverSettings(std::vector<DroppedEntry>* dropped = nullptr);
 // Paths and globals: MouseMoveTolerance, the lists, ProgramFolder, SaverName,
 // SettingsFileName, InstallFolder (registry, else the default folders), TempImageFile, and
 // SettingsIni opened on the settings file (opening never creates it).

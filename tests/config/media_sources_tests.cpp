@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "config/settings.h"
 #include "config/utils.h"
+#include "platform/random.h"
 #include "platform/testing/test_platform.h"
 #include "tests/config/temp_folder.h"
 
@@ -113,12 +115,115 @@ TEST_F(MediaTest, FlagsAndDuplicates)
         EXPECT_EQ(LoadList("Pictures", c.lines, true), c.expected) << c.lines;
 }
 
+// A photo tree: mixed case, formats beyond jpg/gif/bmp, files of no picture format, links
+// inside the tree (to a file, to a parent folder) and links out of it.
+TEST_F(MediaTest, FolderScanTakesTheWholeTreeOnceAndStaysInside)
+{
+    namespace fs = std::filesystem;
+    for (const char* f : {"tree/B.JPG", "tree/a.png", "tree/notes.txt", "tree/noext", "tree/Sub/d.Gif",
+                          "tree/sub/C.tif", "tree/sub/deeper/e.JPEG", "outside/o.jpg", "outside/far/p.jpg"})
+        folder.Write(f);
+    const std::string tree = root + "tree/";
+    fs::create_directory_symlink(tree, tree + "sub/loop");            // back to the top
+    fs::create_directory_symlink(root + "outside", tree + "away");     // out of the tree
+    fs::create_symlink(root + "outside/o.jpg", tree + "out.jpg");      // a file out of the tree
+    fs::create_symlink(tree + "B.JPG", tree + "alias.jpg");            // the same file again
+    fs::create_symlink(tree + "Sub/d.Gif", tree + "Sub/one.gif");      // a file listed only through links
+    fs::create_symlink(tree + "notes.txt", tree + "shown.png");        // a link gives the name's format
+    fs::create_symlink(tree + "missing.jpg", tree + "broken.jpg");
+    const std::string lines = tree + "=1\n";
+    const std::vector<std::string> scanned = {tree + "a.png",       tree + "B.JPG",  tree + "shown.png",
+                                              tree + "sub/C.tif",   tree + "Sub/d.Gif",
+                                              tree + "sub/deeper/e.JPEG"};
+    struct Case {
+        const char* set;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"FolderScan=1", scanned},
+        // The folder's own jpg, gif and bmp files only, links or not.
+        {"FolderScan=0", {tree + "alias.jpg", tree + "B.JPG", tree + "out.jpg"}},
+        {"", {tree + "alias.jpg", tree + "B.JPG", tree + "out.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SetProgramFileName(root + "Saver.scr");
+        folder.Write("Saver.002", std::string("[Set]\nImageSequence=0\n") + c.set + "\n[Pictures]\n" + lines);
+        SettingsIni = config::IniFile();
+        LoadSaverSettings();
+        SetProgramFileName("");
+        EXPECT_EQ(SaverSetting.PictureList, c.expected) << c.set;
+    }
+    // A folder listed twice, or inside another listed one, adds nothing new.
+    config::IniFile ini;
+    ini.LoadFromBytes("[Pictures]\n" + tree + "B.JPG=1\n" + tree + "=1\n" + tree + "sub/=1\n");
+    std::vector<std::string> list;
+    std::vector<DroppedEntry> dropped;
+    LoadMediaList(ini, "Pictures", list, FolderEntries::PictureTree, &dropped);
+    std::vector<std::string> expected = {tree + "B.JPG", tree + "a.png", tree + "shown.png", tree + "sub/C.tif",
+                                         tree + "Sub/d.Gif", tree + "sub/deeper/e.JPEG"};
+    EXPECT_EQ(list, expected);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].entry, tree + "sub/");
+}
+
+TEST_F(MediaTest, DroppedEntriesSayWhy)
+{
+    folder.Write("notes.xyz");
+    folder.MakeFolder("empty");
+    const std::string lines = root + "missing.jpg=1\n" + root + "nothing/=1\n" + root + "a.jpg=0\n" +
+                              root + "notes.xyz=1\n" + root + "empty/=1\n" + root + "pics/=1\n";
+    config::IniFile ini;
+    ini.LoadFromBytes("[Pictures]\n" + lines + "[Music]\n" + lines);
+    std::vector<std::string> list;
+    std::vector<DroppedEntry> dropped;
+    LoadMediaList(ini, "Pictures", list, FolderEntries::Pictures, &dropped);
+    LoadMediaList(ini, "Music", list, FolderEntries::Kept, &dropped);
+    const std::pair<std::string, std::string> expected[] = {
+        {"Pictures missing.jpg", "no such file"},
+        {"Pictures nothing/", "no such folder"},
+        {"Pictures a.jpg", "switched off"},
+        {"Pictures notes.xyz", "unknown extension"},
+        {"Pictures empty/", "no .jpg, .gif or .bmp file"},
+        {"Music missing.jpg", "no such file"},
+        {"Music nothing/", "no such folder"},
+        {"Music a.jpg", "switched off"},
+    };
+    ASSERT_EQ(dropped.size(), std::size(expected));
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        EXPECT_EQ(dropped[i].section + " " + dropped[i].entry.substr(root.size()), expected[i].first);
+        EXPECT_EQ(dropped[i].reason.rfind(expected[i].second, 0), 0u) << dropped[i].reason;
+    }
+}
+
 TEST_F(MediaTest, LongListsAreReadWhole)
 {
     std::string lines;
     for (int i = 0; i < 2000; ++i)
         lines += root + "a.jpg=1\n";
     EXPECT_EQ(LoadList("Pictures", lines, true).size(), 2000u);
+}
+
+// The order a seed gives was fixed by erasing each pick from the list: the fast shuffle
+// must give the very same order for every seed and size.
+TEST_F(MediaTest, ShuffleKeepsTheOrderOfPickAndErase)
+{
+    for (const uint32_t seed : {1u, 777u, 0xDEADBEEFu}) {
+        for (const int n : {0, 1, 2, 3, 7, 64, 1000, 4097}) {
+            std::vector<std::string> list;
+            for (int i = 0; i < n; ++i)
+                list.push_back(std::to_string(i));
+            std::vector<std::string> expected, rest = list;
+            platform::Random reference(seed);
+            while (!rest.empty()) {
+                const auto index = static_cast<size_t>(reference.Next(static_cast<int32_t>(rest.size())));
+                expected.push_back(rest[index]);
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+            platform::Rng().Pin(seed);
+            ShuffleList(list);
+            platform::Rng().Unpin();
+            EXPECT_EQ(list, expected) << "seed " << seed << ", " << n << " entries";
+        }
+    }
 }
 
 TEST_F(MediaTest, ShuffledListIsAPermutation)

@@ -33,11 +33,11 @@ protected:
                                                     install.substr(0, install.size() - 1) + "\n");
     }
 
-    // The tool's standard output with the test folders written as {folder} and {install}.
-    std::string Run(const std::string& target, int* status = nullptr)
+    // What `imagesaver-tool settings target` writes where redirect sends it.
+    std::string Capture(const std::string& target, const char* redirect, int* status = nullptr)
     {
         const std::string command = "IMAGESAVER_REGISTRY='" + registry + "' '" + TEST_BINARY_DIR +
-                                    "/imagesaver-tool' settings '" + target + "' 2>/dev/null";
+                                    "/imagesaver-tool' settings '" + target + "' " + redirect;
         FILE* pipe = popen(command.c_str(), "r");
         std::string out;
         char buf[4096];
@@ -46,6 +46,13 @@ protected:
         const int rc = pipe ? pclose(pipe) : -1;
         if (status)
             *status = rc;
+        return out;
+    }
+
+    // The tool's standard output with the test folders written as {folder} and {install}.
+    std::string Run(const std::string& target, int* status = nullptr)
+    {
+        const std::string out = Capture(target, "2>/dev/null", status);
         return ReplaceAll(ReplaceAll(out, saver, "{folder}"), install, "{install}");
     }
 
@@ -70,6 +77,26 @@ TEST_F(ToolSettings, EveryKeySet)
     folder.MakeFolder("saver/music");
     folder.Write("saver/Sunset Saver.002", ReplaceAll(ReadFixture("every_key.002"), "{folder}", saver));
     EXPECT_EQ(Run(saver + "Sunset Saver.002"), ReadFixture("every_key.json"));
+}
+
+// An author whose show is emptier than meant reads why on stderr.
+TEST_F(ToolSettings, SaysWhichEntriesGiveNothing)
+{
+    folder.MakeFolder("saver/empty");
+    folder.Write("saver/notes.xyz");
+    folder.Write("saver/Sunset Saver.002", "[Pictures]\n" + saver + "gone.jpg=1\n" + saver + "empty/=1\n" +
+                                               saver + "notes.xyz=1\n");
+    const std::string file = saver + "Sunset Saver.002";
+    std::string err = Capture(file, "2>&1 >/dev/null");
+    for (const std::string& line : {"[Pictures] " + saver + "gone.jpg: no such file",
+                                    "[Pictures] " + saver + "empty/: no .jpg, .gif or .bmp file",
+                                    "[Pictures] " + saver + "notes.xyz: unknown extension"})
+        EXPECT_NE(err.find("imagesaver-tool settings: " + line), std::string::npos) << err;
+    // notes.xyz stays listed, so the show is not empty; without it, it would be.
+    EXPECT_EQ(err.find("nothing to show"), std::string::npos) << err;
+    folder.Write("saver/Sunset Saver.002", "[Pictures]\n" + saver + "gone.jpg=1\n");
+    err = Capture(file, "2>&1 >/dev/null");
+    EXPECT_NE(err.find("the picture list is empty"), std::string::npos) << err;
 }
 
 TEST_F(ToolSettings, WrongUsageFails)

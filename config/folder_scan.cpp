@@ -1,0 +1,87 @@
+#include "config/folder_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "config/ini_file.h"
+#include "config/utils.h"
+#include "imaging/format_registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool InsideTree(const fs::path& canonical, const std::string& root)
+{
+    const std::string p = canonical.string();
+    return p == root || (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/');
+}
+
+struct Found {
+    std::string path;    // as listed: the folder as given + the relative path
+    std::string sortKey; // path with ASCII letters folded
+    std::string real;    // the file it is, links resolved
+    bool link;
+};
+
+}  // namespace
+
+bool HasPictureExtension(const std::string& fileName)
+{
+    const std::string ext = imaging::PictureExtension(fileName);
+    return !ext.empty() && imaging::FindPictureFormat(ext) != nullptr;
+}
+
+std::vector<std::string> ScanPictureTree(const std::string& folder)
+{
+    const std::string Folder = folder.empty() || folder.back() == PathDelim ? folder : folder + PathDelim;
+    std::error_code ec;
+    std::string root = fs::canonical(Folder, ec).string();
+    if (ec)
+        return {};
+    if (root == "/")
+        root.clear();  // every path is inside, and root + "/" + name stays one slash
+    std::vector<Found> found;
+    // Real folders only: a link to a folder inside the tree leads where this walk goes
+    // anyway, and one that leads out of it is not followed.
+    fs::recursive_directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const fs::directory_entry& entry = *it;
+        const bool link = entry.is_symlink(typeError);
+        if (!link && !entry.is_regular_file(typeError))
+            continue;
+        const std::string path = entry.path().string();
+        if (!HasPictureExtension(path))
+            continue;
+        // The walk goes through real folders only, so a plain file is root + its relative path.
+        std::string real = root + "/" + path.substr(Folder.size());
+        if (link) {
+            const fs::path target = fs::canonical(entry.path(), typeError);
+            if (typeError || !InsideTree(target, root) || !fs::is_regular_file(target, typeError))
+                continue;
+            real = target.string();
+        }
+        found.push_back({path, config::LowerAscii(path), std::move(real), link});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.path < b.path;
+    });
+    // A file reached through a link as well as by its own name is listed once, under its
+    // own name; one reached through two links, under the link that sorts first.
+    std::unordered_set<std::string> seen;
+    for (const Found& f : found) {
+        if (!f.link)
+            seen.insert(f.real);
+    }
+    std::vector<std::string> list;
+    list.reserve(found.size());
+    for (Found& f : found) {
+        if (!f.link || seen.insert(f.real).second)
+            list.push_back(std::move(f.path));
+    }
+    return list;
+}
