@@ -143,6 +143,11 @@ void TFullscreenForm::FormShow()
             if (SlideShow->ShowControl)
                 SlideShow->ShowControl->Start();
         } else {
+            // The show then stays on its background: say why, for the saver's author.
+            if (SaverSetting.PictureList.empty())
+                std::fprintf(stderr,
+                             "imagesaver: the saver has no pictures to show (imagesaver-tool settings '%s' tells why)\n",
+                             SettingsFileName.c_str());
             SlideShow = std::make_unique<TRunPelmoscreen>(*this, false);
             SetControl(SlideShow->ShowControl.get());
         }
