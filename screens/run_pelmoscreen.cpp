@@ -101,6 +101,7 @@ void TRunPelmoscreen::ApplySettings()
     const TSaverSetting& s = SaverSetting;
     TPelmoscreen& c = *ShowControl;
     c.ImageSize = s.ImageSize;
+    c.SmoothScaling = s.SmoothScaling;
     c.SetColor(s.BackgroundColor);
     if (s.EffectSpeed2 >= 1 && s.EffectSpeed2 <= 5) {
         const SpeedEntry& speed = kSpeeds[s.EffectSpeed2 - 1];

@@ -153,6 +153,9 @@ public:
     TRect PictureRect{};
     bool PrepareOnLoad = true;
     uint8_t ImageSize = 0;  // 0 shrink to fit, 1 cut out the centre, 2 scale to fit
+    // A picture shrunk to fit is averaged by area instead of losing rows and columns, and a
+    // JPEG is decoded at the smallest of its reduced sizes that still needs shrinking.
+    bool SmoothScaling = false;
     std::unique_ptr<PictureHolder> PreviousPicture;
     bool PadToClient = false;
     std::string CaptionText;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "graphics/area_scale.h"
 #include "graphics/draw.h"
 #include "graphics/stretch.h"
 #include "imaging/format_registry.h"
@@ -123,6 +124,13 @@ void TCustomPelmoscreen::FitPicture(uint8_t mode)
         // vanishing (an empty picture would never start a transition).
         w = std::max(w, 1);
         h = std::max(h, 1);
+        if (SmoothScaling && w < pw) {
+            // Transparent parts take the control's colour first, as they would when drawn,
+            // so that the average is the average of what shows.
+            const imaging::Picture& graphic = m_picture.Graphic();
+            AssignPicture(AreaScale(graphic.HasAlpha() ? graphic.Flatten(m_color) : graphic.Pixels, w, h));
+            return;
+        }
         Bitmap fitted(w, h);
         fitted.Fill(m_color);
         StretchGraphic(fitted, TRect{0, 0, w, h}, m_picture.Graphic());

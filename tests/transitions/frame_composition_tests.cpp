@@ -92,6 +92,56 @@ TEST_F(CompositionTest, FitPictureModes)
     }
 }
 
+// SmoothScaling: a shrunk picture is its area average (a one-pixel checkerboard turns
+// grey where dropping rows and columns leaves black or white); sizes are those of the
+// plain fit, and enlarging stays the exact copy.
+TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
+{
+    auto checks = [](int32_t w, int32_t h) {
+        Bitmap b(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                b.SetPixel(x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        return b;
+    };
+    struct Case {
+        bool smooth;
+        uint8_t mode;
+        int32_t pw, ph;
+        bool grey;  // every pixel 127 or 128; else every pixel black or white
+    } const cases[] = {
+        {true, 0, 2048, 1536, true},  {true, 2, 2048, 1536, true}, {false, 0, 2048, 1536, false},
+        {true, 2, 512, 384, false},  // enlarged 2:1, pixels repeated as before
+    };
+    for (const Case& c : cases) {
+        control->SmoothScaling = c.smooth;
+        control->PictureRef().Assign(checks(c.pw, c.ph));
+        control->FitPicture(c.mode);
+        const Bitmap& p = control->Picture().Graphic().Pixels;
+        ASSERT_EQ(p.Width(), 1024);
+        ASSERT_EQ(p.Height(), 768);
+        int greys = 0, blackOrWhite = 0;
+        for (int32_t y = 0; y < p.Height(); ++y)
+            for (int32_t x = 0; x < p.Width(); ++x) {
+                const uint8_t v = p.Row(y)[3 * x];
+                greys += v == 127 || v == 128;
+                blackOrWhite += v == 0 || v == 255;
+            }
+        EXPECT_EQ(c.grey ? greys : blackOrWhite, 1024 * 768) << c.smooth << " " << int(c.mode) << " " << c.pw;
+    }
+    // A transparent part is averaged as the background colour it shows: every other
+    // column clear, so each pixel is half the picture's colour, half the control's.
+    imaging::Picture stripes;
+    stripes.Pixels = Plain(2048, 1536, RGB(255, 254, 253));
+    stripes.Alpha.resize(2048 * 1536);
+    for (size_t i = 0; i < stripes.Alpha.size(); ++i)
+        stripes.Alpha[i] = i % 2 ? 0 : 255;
+    control->SmoothScaling = true;
+    control->PictureRef().Assign(std::move(stripes));
+    control->FitPicture(0);
+    EXPECT_EQ(control->Picture().Graphic().Pixels, Plain(1024, 768, RGB(131, 131, 131)));
+}
+
 TEST_F(CompositionTest, CropTakesTheMiddle)
 {
     control->PictureRef().Assign(Coordinates(1600, 600));
