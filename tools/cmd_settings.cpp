@@ -104,10 +104,17 @@ int RunSettings(const std::vector<std::string>& args)
     // A settings file stands in for its program: same folder, same name.
     SetProgramFileName(given.lexically_normal().string());
     platform::linux_impl::InstallLinuxServices();
-    LoadSaverSettings();
+    std::vector<DroppedEntry> dropped;
+    LoadSaverSettings(&dropped);
     if (!FileExists(SettingsFileName))
         std::fprintf(stderr, "imagesaver-tool settings: no settings file '%s'; the saver reads its defaults\n",
                      SettingsFileName.c_str());
+    // Why a show may be emptier than its author meant.
+    for (const DroppedEntry& d : dropped)
+        std::fprintf(stderr, "imagesaver-tool settings: [%s] %s: %s\n", d.section.c_str(), d.entry.c_str(),
+                     d.reason.c_str());
+    if (SaverSetting.PictureList.empty())
+        std::fprintf(stderr, "imagesaver-tool settings: the picture list is empty; the show has nothing to show\n");
 
     std::string out = "{\n";
     for (const SettingField& field : SaverSettingSchema())
