@@ -37,6 +37,11 @@ bool HasPictureExtension(const std::string& fileName)
 
 std::vector<std::string> ScanPictureTree(const std::string& folder)
 {
+    return ScanFileTree(folder, HasPictureExtension);
+}
+
+std::vector<std::string> ScanFileTree(const std::string& folder, bool (*take)(const std::string& path))
+{
     const std::string Folder = folder.empty() || folder.back() == PathDelim ? folder : folder + PathDelim;
     std::error_code ec;
     std::string root = fs::canonical(Folder, ec).string();
@@ -55,7 +60,7 @@ std::vector<std::string> ScanPictureTree(const std::string& folder)
         if (!link && !entry.is_regular_file(typeError))
             continue;
         const std::string path = entry.path().string();
-        if (!HasPictureExtension(path))
+        if (!take(path))
             continue;
         // The walk goes through real folders only, so a plain file is root + its relative path.
         std::string real = root + "/" + path.substr(Folder.size());

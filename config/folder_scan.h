@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-// The pictures under folder, each as folder (ending in "/") + its relative path.
-// A folder or subfolder that cannot be read gives nothing and stops nothing.
+// The files under folder whose path take accepts, each as folder (ending in "/") + its
+// relative path. A subfolder that cannot be read gives nothing.
+std::vector<std::string> ScanFileTree(const std::string& folder, bool (*take)(const std::string& path));
+
+// The pictures under folder: ScanFileTree with HasPictureExtension.
 std::vector<std::string> ScanPictureTree(const std::string& folder);
 
 // True when the file's extension (any case) is one the picture decoders are registered for.

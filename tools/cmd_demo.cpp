@@ -8,13 +8,12 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "imaging/png_encoder.h"
 #include "tools/command.h"
 #include "tools/demo_pictures.h"
+#include "tools/saver_link.h"
 
 namespace fs = std::filesystem;
 
@@ -74,14 +73,6 @@ void SaveBmp(const Bitmap& bitmap, const fs::path& file)
         throw std::runtime_error("cannot write " + file.string());
 }
 
-// A media entry as a key of its section: a key cannot hold "=", which the reader takes back from "**".
-std::string MediaKey(std::string path)
-{
-    for (size_t at = path.find('='); at != std::string::npos; at = path.find('=', at + 2))
-        path.replace(at, 1, "**");
-    return path;
-}
-
 std::string SettingsText(const fs::path& folder, bool staticPreview)
 {
     const std::string dir = folder == "/" ? "/" : folder.string() + "/";
@@ -121,14 +112,6 @@ std::string SettingsText(const fs::path& folder, bool staticPreview)
     return s;
 }
 
-// The program next to imagesaver-tool, where the build puts both.
-fs::path DefaultProgram()
-{
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("imagesaver") : self.parent_path() / "imagesaver";
-}
-
 int RunDemo(const std::vector<std::string>& args)
 {
     std::string folderArg, name = "Demo Saver";
@@ -149,24 +132,19 @@ int RunDemo(const std::vector<std::string>& args)
             return 2;
         }
     }
-    if (folderArg.empty() || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    if (folderArg.empty() || !IsSaverName(name)) {
         std::fprintf(stderr, "usage: imagesaver-tool %s\n", kUsage);
         return 2;
     }
-    std::error_code ec;
-    program = fs::absolute(program, ec);
-    if (ec || access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "imagesaver-tool demo: no program at %s (build imagesaver, or name it with --program)\n",
-                     program.c_str());
+    if (const std::string refusal = ProgramRefusal(program); !refusal.empty()) {
+        std::fprintf(stderr, "imagesaver-tool demo: %s\n", refusal.c_str());
         return 1;
     }
-    fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
-    if (!folder.has_filename() && folder.has_relative_path())
-        folder = folder.parent_path();  // "demo/" names the folder demo
+    const fs::path folder = AbsoluteFolder(folderArg);
     const fs::path link = folder / name;
     // Anything else of the saver's name is left alone, and nothing is written beside it.
-    if (fs::exists(fs::symlink_status(link, ec)) && !fs::is_symlink(fs::symlink_status(link, ec))) {
-        std::fprintf(stderr, "imagesaver-tool demo: %s exists and is not a link: not replaced\n", link.c_str());
+    if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty()) {
+        std::fprintf(stderr, "imagesaver-tool demo: %s\n", refusal.c_str());
         return 1;
     }
     try {
@@ -184,10 +162,7 @@ int RunDemo(const std::vector<std::string>& args)
         if (!out.flush())
             throw std::runtime_error("cannot write " + settings.string());
 
-        // A link we made before is replaced.
-        if (fs::is_symlink(fs::symlink_status(link)))
-            fs::remove(link);
-        fs::create_symlink(program, link);
+        PlaceSaverLink(program, link);  // a link we made before is replaced
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imagesaver-tool demo: %s\n", error.what());
         return 1;

@@ -1,0 +1,171 @@
+// imagesaver-tool new: makes a saver from photo folders. The settings file lists the
+// folders themselves, read as whole trees of pictures in every readable format
+// (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1); the program is
+// linked beside it under the saver's name. The settings dialog (/c) edits the rest.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "config/folder_scan.h"
+#include "config/ini_file.h"
+#include "tools/command.h"
+#include "tools/saver_link.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH]\n"
+    "                       makes a saver from photo folders: NAME and NAME.002 in folder";
+
+// What the music player takes. The music list names the files (in path order without
+// regard to case, subfolders included): a folder entry there plays nothing.
+constexpr const char* kMusicExtensions[] = {".mp3", ".ogg", ".oga", ".opus", ".flac", ".wav", ".mid", ".midi"};
+
+// Calm changes for photos: the fade, pushes, plain reveals and the circular ones.
+constexpr const char* kPhotoEffects = "118,128,129,132,133,5,6,22,23,84,85,";
+
+struct NewSaver {
+    fs::path folder;
+    std::string name;
+    std::vector<fs::path> pictures;
+    fs::path music;
+    fs::path program = DefaultProgram();
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "imagesaver-tool new: %s\n", message.c_str());
+    return 1;
+}
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "imagesaver-tool new: %s\nusage: imagesaver-tool %s\n", message.c_str(), kUsage);
+    return 2;
+}
+
+std::string FolderEntry(const fs::path& folder)
+{
+    return MediaKey(folder.string() == "/" ? "/" : folder.string() + "/");
+}
+
+bool IsMusicFile(const std::string& file)
+{
+    const std::string ext = config::LowerAscii(fs::path(file).extension().string());
+    return std::find(std::begin(kMusicExtensions), std::end(kMusicExtensions), ext) != std::end(kMusicExtensions);
+}
+
+std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& music)
+{
+    std::string s = "[Set]\n";
+    s += "ScrName=" + saver.name + "\n";
+    s += "ImageInterval=6\n";
+    s += "ImageSequence=2\n";  // shuffled once: every picture before any comes again
+    s += "ImageSize=0\n";
+    s += "EffectSpeed2=3\n";
+    s += "BackgroundColor=0\n";
+    s += "Back_Mode_UseColor=1\n";
+    s += "FolderScan=1\n";
+    s += "SmoothScaling=1\n";
+    s += std::string("PlayMusic=") + (music.empty() ? "0" : "1") + "\n";
+    s += "RandomMusic=1\n";
+    s += "LoopMusic=1\n";
+    s += "MouseMove=1\n";
+    s += "MousePress=1\n";
+    s += "KeyboardPress=1\n";
+    s += std::string("useeffects=") + kPhotoEffects + "\n";
+    s += "\n[Caption]\nForceHide=1\nPosition=0\n";
+    s += "\n[Pictures]\n";
+    for (const fs::path& folder : saver.pictures)
+        s += FolderEntry(folder) + "=1\n";
+    s += "\n[Music]\n";
+    for (const std::string& file : music)
+        s += MediaKey(file) + "=1\n";
+    return s;
+}
+
+// The file is complete before it takes the place of an older one.
+void WriteWhole(const fs::path& file, const std::string& text)
+{
+    const fs::path temporary = file.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, file);
+}
+
+int RunNew(const std::vector<std::string>& args)
+{
+    NewSaver saver;
+    std::string folderArg;
+    bool nameGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            std::printf("usage: imagesaver-tool %s\n", kUsage);
+            return 0;
+        } else if (a == "--name" && hasValue) {
+            saver.name = args[++i];
+            nameGiven = true;
+        } else if (a == "--pictures" && hasValue) {
+            saver.pictures.push_back(AbsoluteFolder(args[++i]));
+        } else if (a == "--music" && hasValue && saver.music.empty()) {
+            saver.music = AbsoluteFolder(args[++i]);
+        } else if (a == "--program" && hasValue) {
+            saver.program = args[++i];
+        } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
+            folderArg = a;
+        } else {
+            return UsageError("unexpected argument '" + a + "'");
+        }
+    }
+    if (folderArg.empty())
+        return UsageError("no folder for the saver");
+    if (!nameGiven || !IsSaverName(saver.name))
+        return UsageError("--name must give a saver name (no '/')");
+    if (saver.pictures.empty())
+        return UsageError("at least one --pictures folder is needed");
+
+    for (const fs::path& folder : saver.pictures) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            return Fail("no folder " + folder.string());
+    }
+    std::error_code ec;
+    if (!saver.music.empty() && !fs::is_directory(saver.music, ec))
+        return Fail("no folder " + saver.music.string());
+    if (const std::string refusal = ProgramRefusal(saver.program); !refusal.empty())
+        return Fail(refusal);
+    saver.folder = AbsoluteFolder(folderArg);
+    const fs::path link = saver.folder / saver.name;
+    if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty())
+        return Fail(refusal);
+
+    const std::vector<std::string> music = saver.music.empty() ? std::vector<std::string>() : ScanFileTree(saver.music.string(), IsMusicFile);
+    if (!saver.music.empty() && music.empty())
+        std::fprintf(stderr, "imagesaver-tool new: no music file in %s; the saver plays none\n", saver.music.c_str());
+    try {
+        fs::create_directories(saver.folder);
+        WriteWhole(saver.folder / (saver.name + ".002"), SettingsText(saver, music));
+        PlaceSaverLink(saver.program, link);
+    } catch (const std::exception& error) {
+        return Fail(error.what());
+    }
+    std::printf("%s\n", link.c_str());
+    return 0;
+}
+
+const ToolCommandRegistration kNew({"new", kUsage, RunNew});
+
+}  // namespace
