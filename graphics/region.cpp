@@ -11,8 +11,8 @@
 //
 // The shapes follow the pixel rules measured on the platform, not an idealised geometry:
 // - a rectangle with left > right or top > bottom is swapped into order, never dropped;
-// - a polygon (winding fill) holds pixel (x, y) when the point (x, y), the pixel's
-//   top-left corner, has a non-zero winding number. An edge counts on the rows
+// - a polygon holds pixel (x, y) when the point (x, y), the pixel's top-left corner, has a
+//   non-zero winding number (winding fill) or an odd one (alternate fill). An edge counts on the rows
 //   min(y0, y1) <= y < max(y0, y1) and crosses them at its exact x, so a span between
 //   crossings xl and xr holds ceil(xl) <= x < ceil(xr): the triangle (0, 0), (800, 0),
 //   (0, 600) holds ceil(800 - 4y/3) pixels on row y, 240,600 in all;
@@ -627,14 +627,22 @@ Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t botto
 
 Region Region::Polygon(std::span<const TPoint> points)
 {
-    // Winding fill by the pixel's top-left corner: on row y an edge counts when
+    const int32_t count = static_cast<int32_t>(points.size());
+    return PolyPolygon(points, std::span(&count, 1), PolyFill::Winding);
+}
+
+Region Region::PolyPolygon(std::span<const TPoint> points, std::span<const int32_t> counts, PolyFill fill,
+                           int32_t firstRow, int32_t endRow)
+{
+    // Fill by the pixel's top-left corner: on row y an edge counts when
     // min(y0, y1) <= y < max(y0, y1) and crosses at the exact x; pixel x is inside when
     // the crossings at or left of x (x >= crossing, i.e. x >= ceil(crossing)) sum to a
-    // non-zero winding. So a span between crossings xl and xr holds ceil(xl) <= x < ceil(xr).
+    // non-zero winding (winding fill) or are odd in number (alternate fill). So a span
+    // between crossings xl and xr holds ceil(xl) <= x < ceil(xr).
     // Each edge runs from its top end (xa, top) to its bottom end; on row y it crosses at
     // xa + (y - top) * dx / den, whose ceiling xa + q is stepped row by row with the
     // remainder r = q * den - (y - top) * dx kept in 0 <= r < den: exact, no division
-    // per row.
+    // per row. An edge entering the row window below its top starts with one division.
     struct Edge {
         int64_t xa;
         int32_t top, bottom;
@@ -643,24 +651,31 @@ Region Region::Polygon(std::span<const TPoint> points)
         int64_t q = 0, r = 0;
     };
     std::vector<Edge> edges;
-    const size_t n = points.size();
-    for (size_t k = 0; k < n; ++k) {
-        const TPoint p = points[k], q = points[(k + 1) % n];
-        if (p.Y == q.Y)
-            continue;
-        const TPoint& a = p.Y < q.Y ? p : q;
-        const TPoint& b = p.Y < q.Y ? q : p;
-        const int64_t dx = int64_t{b.X} - a.X, den = int64_t{b.Y} - a.Y;
-        const int64_t stepQ = dx >= 0 ? dx / den : -((-dx + den - 1) / den);  // floor
-        edges.push_back(Edge{a.X, a.Y, b.Y, q.Y > p.Y ? 1 : -1, den, stepQ, dx - stepQ * den});
+    size_t first = 0;
+    for (const int32_t figureCount : counts) {
+        const size_t n = std::min(static_cast<size_t>(std::max(figureCount, 0)), points.size() - first);
+        const std::span<const TPoint> figure = points.subspan(first, n);
+        first += n;
+        for (size_t k = 0; k < n; ++k) {
+            const TPoint p = figure[k], q = figure[(k + 1) % n];
+            if (p.Y == q.Y)
+                continue;
+            const TPoint& a = p.Y < q.Y ? p : q;
+            const TPoint& b = p.Y < q.Y ? q : p;
+            if (b.Y <= firstRow || a.Y >= endRow)
+                continue;
+            const int64_t dx = int64_t{b.X} - a.X, den = int64_t{b.Y} - a.Y;
+            const int64_t stepQ = dx >= 0 ? dx / den : -((-dx + den - 1) / den);  // floor
+            edges.push_back(Edge{a.X, a.Y, b.Y, q.Y > p.Y ? 1 : -1, den, stepQ, dx - stepQ * den});
+        }
     }
     Region region;
     if (edges.empty())
         return region;
     std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.top < f.top; });
-    int32_t yMin = edges.front().top, yMax = yMin;
+    int32_t yMin = std::max(edges.front().top, firstRow), yMax = yMin;
     for (const Edge& e : edges)
-        yMax = std::max(yMax, e.bottom);
+        yMax = std::max(yMax, std::min(e.bottom, endRow));
     if (int64_t{yMax} - yMin > kMaxShapeRows)
         throw std::length_error("Polygon too large");
 
@@ -675,8 +690,18 @@ Region Region::Polygon(std::span<const TPoint> points)
     size_t next = 0;
     for (int32_t y = yMin; y < yMax; ++y) {
         std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
-        for (; next < edges.size() && edges[next].top <= y; ++next)
-            active.push_back(&edges[next]);  // starts at its top row: q = r = 0
+        for (; next < edges.size() && edges[next].top <= y; ++next) {
+            Edge& e = edges[next];
+            if (e.top < y) {  // q = ceil(t * dx / den) for the t rows skipped
+                const __int128 num = static_cast<__int128>(y - int64_t{e.top}) * (e.stepQ * e.den + e.stepR);
+                __int128 q = num / e.den;
+                if (num % e.den > 0)
+                    ++q;
+                e.q = static_cast<int64_t>(q);
+                e.r = static_cast<int64_t>(q * e.den - num);
+            }
+            active.push_back(&e);
+        }
         crossings.clear();
         for (Edge* e : active) {
             crossings.push_back(Crossing{e->xa + e->q, e->dir});
@@ -692,12 +717,13 @@ Region Region::Polygon(std::span<const TPoint> points)
         spans.clear();
         int32_t winding = 0;
         int64_t start = 0;
+        const int32_t mask = fill == PolyFill::Winding ? -1 : 1;  // alternate: the count's parity
         for (size_t k = 0; k < crossings.size();) {
             const int64_t x = crossings[k].x;
-            const bool wasInside = winding != 0;
+            const bool wasInside = (winding & mask) != 0;
             for (; k < crossings.size() && crossings[k].x == x; ++k)
                 winding += crossings[k].dir;
-            const bool inside = winding != 0;
+            const bool inside = (winding & mask) != 0;
             if (inside && !wasInside)
                 start = x;
             else if (!inside && wasInside)

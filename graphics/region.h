@@ -7,10 +7,15 @@
 // edge pixels: polygons by the pixel's top-left corner, rounded rectangles one pixel
 // short on the right and bottom, inverted rectangles normalised by swapping.
 #include <cstdint>
+#include <climits>
 #include <span>
 #include <vector>
 
 #include "graphics/rect.h"
+
+// How a polygon whose edges cross itself or nest is filled: every point the outline winds
+// around (WINDING), or every point with an odd number of edges on either side (ALTERNATE).
+enum class PolyFill { Alternate, Winding };
 
 class Region {
 public:
@@ -26,6 +31,11 @@ public:
     static Region RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                             int32_t ellipseWidth, int32_t ellipseHeight);  // CreateRoundRectRgn
     static Region Polygon(std::span<const TPoint> points);  // CreatePolygonRgn, WINDING
+    // CreatePolyPolygonRgn: counts[i] points of points form figure i, each closed. Only
+    // rows firstRow <= y < endRow are built, so a shape far larger than the picture it is
+    // drawn into costs no more than that picture's rows.
+    static Region PolyPolygon(std::span<const TPoint> points, std::span<const int32_t> counts, PolyFill fill,
+                              int32_t firstRow = INT32_MIN, int32_t endRow = INT32_MAX);
 
     Region Union(const Region& other) const;        // RGN_OR
     Region Intersect(const Region& other) const;    // RGN_AND

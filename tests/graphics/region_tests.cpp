@@ -212,34 +212,68 @@ TEST(Region, PolygonShapes)
     EXPECT_FALSE(star.Contains(50, 85));
 }
 
-// Random polygons against the rule evaluated directly at every pixel corner: the sum of
-// the directions of the edges with min(y0, y1) <= y < max(y0, y1) crossing row y at or
-// left of x.
-TEST(Region, RandomPolygonsFollowTheWindingRuleAtEveryPixel)
+// Random polygons of one to three figures against the rule evaluated directly at every
+// pixel corner: the sum of the directions of the edges with min(y0, y1) <= y < max(y0, y1)
+// crossing row y at or left of x, non-zero (winding) or odd (alternate); only the rows of
+// the window asked for are built.
+TEST(Region, RandomPolyPolygonsFollowTheFillRuleAtEveryPixel)
 {
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
         std::vector<TPoint> points;
-        for (int k = Uniform(rng, 3, 8); k > 0; --k)
-            points.push_back(TPoint{Uniform(rng, -20, 60), Uniform(rng, -20, 60)});
+        std::vector<int32_t> counts;
+        for (int figures = round < 100 ? 1 : Uniform(rng, 1, 3); figures > 0; --figures) {
+            counts.push_back(Uniform(rng, 3, 8));
+            for (int k = 0; k < counts.back(); ++k)
+                points.push_back(TPoint{Uniform(rng, -20, 60), Uniform(rng, -20, 60)});
+        }
+        const PolyFill fill = round % 2 ? PolyFill::Alternate : PolyFill::Winding;
+        const int32_t firstRow = round < 200 ? INT32_MIN : Uniform(rng, -25, 30);
+        const int32_t endRow = round < 200 ? INT32_MAX : Uniform(rng, 20, 65);
         auto inside = [&](int64_t x, int64_t y) {
+            if (y < firstRow || y >= endRow)
+                return false;
             int winding = 0;
-            for (size_t k = 0; k < points.size(); ++k) {
-                const TPoint p = points[k], q = points[(k + 1) % points.size()];
-                if (y < std::min(p.Y, q.Y) || y >= std::max(p.Y, q.Y))
-                    continue;
-                // crossing <= x  <=>  p.X + (y - p.Y)(q.X - p.X) / (q.Y - p.Y) <= x
-                const int64_t den = q.Y - p.Y;
-                const int64_t lhs = (x - p.X) * den, rhs = (y - p.Y) * (q.X - p.X);
-                if (den > 0 ? lhs >= rhs : lhs <= rhs)
-                    winding += q.Y > p.Y ? 1 : -1;
+            size_t start = 0;
+            for (const int32_t n : counts) {
+                for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+                    const TPoint p = points[start + k], q = points[start + (k + 1) % n];
+                    if (y < std::min(p.Y, q.Y) || y >= std::max(p.Y, q.Y))
+                        continue;
+                    // crossing <= x  <=>  p.X + (y - p.Y)(q.X - p.X) / (q.Y - p.Y) <= x
+                    const int64_t den = q.Y - p.Y;
+                    const int64_t lhs = (x - p.X) * den, rhs = (y - p.Y) * (q.X - p.X);
+                    if (den > 0 ? lhs >= rhs : lhs <= rhs)
+                        winding += q.Y > p.Y ? 1 : -1;
+                }
+                start += n;
             }
-            return winding != 0;
+            return fill == PolyFill::Winding ? winding != 0 : winding % 2 != 0;
         };
-        const Region r = Region::Polygon(points);
+        const Region r = counts.size() == 1 && fill == PolyFill::Winding && firstRow == INT32_MIN
+                             ? Region::Polygon(points)
+                             : Region::PolyPolygon(points, counts, fill, firstRow, endRow);
         ASSERT_TRUE(r.SelfCheck());
         ExpectPixels(r, TRect{-25, -25, 65, 65}, inside, "polygon round " + std::to_string(round));
     }
+}
+
+TEST(Region, AlternateFillLeavesNestedAndCrossedPartsOpen)
+{
+    const std::vector<TPoint> squares{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {7, 3}, {7, 7}, {3, 7}};
+    const std::vector<int32_t> counts{4, 4};
+    const Region frame = Region::FromRect(TRect{0, 0, 10, 10}).Subtract(Region::FromRect(TRect{3, 3, 7, 7}));
+    EXPECT_EQ(Region::PolyPolygon(squares, counts, PolyFill::Alternate), frame);
+    EXPECT_EQ(Region::PolyPolygon(squares, counts, PolyFill::Winding), Region::FromRect(TRect{0, 0, 10, 10}));
+    const std::vector<TPoint> star{{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    const int32_t five = 5;
+    const Region open = Region::PolyPolygon(star, std::span(&five, 1), PolyFill::Alternate);
+    EXPECT_FALSE(open.Contains(50, 50));
+    EXPECT_TRUE(open.Contains(50, 20));
+    // A shape far taller than any picture costs only the rows asked for.
+    const std::vector<TPoint> tall{{0, -2000000000}, {8, -2000000000}, {8, 2000000000}, {0, 2000000000}};
+    const int32_t four = 4;
+    EXPECT_EQ(Region::PolyPolygon(tall, std::span(&four, 1), PolyFill::Winding, 0, 5), Region::FromRect(TRect{0, 0, 8, 5}));
 }
 
 // --- rounded rectangles --------------------------------------------------------------
