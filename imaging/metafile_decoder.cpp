@@ -1,9 +1,10 @@
-// Metafiles are vector drawings that the platform rendered itself. They keep their place in
-// the registry, so their files are told apart from unknown ones, and fail with a plain word.
+// Metafiles: vector drawings rendered at their own size on white by the players of
+// imaging/metafile/.
 #include <cstring>
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/metafile/players.h"
 
 namespace imaging {
 
@@ -23,8 +24,8 @@ bool SniffEmf(std::span<const uint8_t> data)
            std::memcmp(data.data() + 40, " EMF", 4) == 0;
 }
 
-Picture DecodeWmf(const DecodeSource&) { Fail("Windows metafiles (WMF) are not supported here"); }
+Picture DecodeWmf(const DecodeSource& source) { return metafile::PlayWmf(source.data); }
 
-Picture DecodeEmf(const DecodeSource&) { Fail("Enhanced metafiles (EMF) are not supported here"); }
+Picture DecodeEmf(const DecodeSource& source) { return metafile::PlayEmf(source.data); }
 
 }  // namespace imaging

@@ -83,11 +83,11 @@ TEST(FormatRegistry, UnknownExtensionError)
     EXPECT_EQ(ErrorOf([&] { DecodePicture(bytes, "Xyz"); }), "Unknown picture file extension (.Xyz)");
 }
 
-TEST(FormatRegistry, MetafilesAreRegisteredButNotDecoded)
+TEST(FormatRegistry, MetafilesReachTheirOwnDecoders)
 {
     const uint8_t placeable[24] = {0xD7, 0xCD, 0xC6, 0x9A};
-    EXPECT_NE(ErrorOf([&] { DecodePicture(placeable, "wmf"); }).find("not supported here"), std::string::npos);
-    EXPECT_NE(ErrorOf([&] { DecodePicture(placeable, "EMF"); }).find("not supported here"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { DecodePicture(placeable, "wmf"); }).find("WMF"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { DecodePicture(placeable, "EMF"); }).find("EMF"), std::string::npos);
     EXPECT_STREQ(SniffPictureFormat(placeable)->name, "WMF");
 }
 

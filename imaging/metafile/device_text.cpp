@@ -1,0 +1,260 @@
+// Text output: the font's height, weight, slant and turn, the text colour, the background
+// (the letters' cell in opaque mode, the record's rectangle when asked) and the alignment
+// of the reference point (left, centre or right; top, baseline or bottom).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "imaging/metafile/device.h"
+#include "imaging/metafile/text_engine.h"
+
+namespace imaging::metafile {
+
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+enum Family { kSans, kSerif, kMono };
+
+// Face names as clip art and office programs write them, by family; anything else is sans.
+struct FamilyWord {
+    const char* word;
+    Family family;
+};
+constexpr FamilyWord kFamilyWords[] = {
+    {"times", kSerif},   {"roman", kSerif},   {"serif", kSerif},  {"georgia", kSerif}, {"garamond", kSerif},
+    {"book", kSerif},    {"century", kSerif}, {"palatino", kSerif}, {"cambria", kSerif}, {"courier", kMono},
+    {"mono", kMono},     {"console", kMono},  {"fixed", kMono},   {"terminal", kMono}, {"typewriter", kMono},
+};
+
+constexpr const char* kFaceFiles[3][2] = {
+    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"},
+    {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"},
+};
+
+Family FamilyOf(const std::string& face)
+{
+    std::string lower(face);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // "sans serif" is sans, whatever else it says.
+    if (lower.find("sans") != std::string::npos)
+        return lower.find("mono") != std::string::npos ? kMono : kSans;
+    for (const FamilyWord& w : kFamilyWords)
+        if (lower.find(w.word) != std::string::npos)
+            return w.family;
+    return kSans;
+}
+
+// Letters larger than this are drawn at this size: no picture needs more, and the
+// rasteriser's work stays bounded.
+constexpr double kMaxEm = 2048;
+
+}  // namespace
+
+struct Device::TextEngine::Faces {
+    FT_Library library = nullptr;
+    FT_Face faces[3][2] = {};
+    bool tried[3][2] = {};
+    FT_Face current = nullptr;
+};
+
+Device::TextEngine::TextEngine() : m_faces(std::make_unique<Faces>())
+{
+    if (FT_Init_FreeType(&m_faces->library) != 0)
+        m_faces->library = nullptr;
+}
+
+Device::TextEngine::~TextEngine()
+{
+    for (auto& family : m_faces->faces)
+        for (FT_Face face : family)
+            if (face)
+                FT_Done_Face(face);
+    if (m_faces->library)
+        FT_Done_FreeType(m_faces->library);
+}
+
+bool Device::TextEngine::Select(const Font& font, double emPixels, double angle)
+{
+    Faces& f = *m_faces;
+    f.current = nullptr;
+    if (!f.library || !(emPixels >= 1))
+        return false;
+    const int family = FamilyOf(font.Face), bold = font.Weight >= 600 ? 1 : 0;
+    if (!f.tried[family][bold]) {
+        f.tried[family][bold] = true;
+        const std::string path = std::string(kFontFolder) + kFaceFiles[family][bold];
+        if (FT_New_Face(f.library, path.c_str(), 0, &f.faces[family][bold]) != 0)
+            f.faces[family][bold] = nullptr;
+    }
+    FT_Face face = f.faces[family][bold];
+    if (!face)
+        return false;
+    const FT_UInt em = static_cast<FT_UInt>(std::lround(std::min(emPixels, kMaxEm)));
+    if (FT_Set_Pixel_Sizes(face, 0, em) != 0)
+        return false;
+    // Turned by angle (y grows downward on the picture, FreeType's upward), slanted when italic.
+    const double c = std::cos(angle), s = std::sin(angle), slant = font.Italic ? 0.2 : 0;
+    FT_Matrix m;
+    m.xx = static_cast<FT_Fixed>(std::lround(c * 65536));
+    m.xy = static_cast<FT_Fixed>(std::lround((c * slant - s) * 65536));
+    m.yx = static_cast<FT_Fixed>(std::lround(s * 65536));
+    m.yy = static_cast<FT_Fixed>(std::lround((s * slant + c) * 65536));
+    FT_Set_Transform(face, &m, nullptr);
+    // The cell as the platform measures it: the font's Windows ascent and descent.
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const double units = face->units_per_EM;
+    const double ascent = os2 ? os2->usWinAscent : face->ascender, descent = os2 ? os2->usWinDescent : -face->descender;
+    m_ascent = static_cast<int32_t>(std::lround(ascent * em / units));
+    m_descent = static_cast<int32_t>(std::lround(descent * em / units));
+    f.current = face;
+    return true;
+}
+
+double Device::TextEngine::EmForHeight(const Font& font, double heightPixels)
+{
+    if (font.Height <= 0)
+        return heightPixels;
+    // The cell height: scale by the em's share of ascent plus descent. A sample size is
+    // selected to read the metrics; Select sets the real one afterwards.
+    if (!Select(font, 100, 0))
+        return heightPixels;
+    const double cell = m_ascent + m_descent;
+    return cell > 0 ? heightPixels * 100 / cell : heightPixels;
+}
+
+int64_t Device::TextEngine::Advance(char32_t code)
+{
+    FT_Face face = m_faces->current;
+    if (!face || FT_Load_Char(face, code, FT_LOAD_TARGET_MONO) != 0)
+        return 0;
+    // The transform turns the advance too; its length is what moves along the baseline.
+    return static_cast<int64_t>(std::llround(std::hypot(double(face->glyph->advance.x), double(face->glyph->advance.y))));
+}
+
+void Device::TextEngine::Draw(char32_t code, int64_t x, int64_t y, const std::function<void(int32_t, int32_t)>& ink)
+{
+    FT_Face face = m_faces->current;
+    if (!face || FT_Get_Char_Index(face, code) == 0)
+        return;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        return;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        return;
+    const int64_t left = (x >> 6) + face->glyph->bitmap_left, top = (y >> 6) - face->glyph->bitmap_top;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* bits = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        for (unsigned col = 0; col < bitmap.width; ++col)
+            if (bits[col >> 3] & (0x80 >> (col & 7)))
+                ink(static_cast<int32_t>(left + col), static_cast<int32_t>(top + row));
+    }
+}
+
+void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t options,
+                     const std::optional<std::array<PointD, 2>>& rect, std::span<const int32_t> dx)
+{
+    if (Recording())
+        return;
+    if (rect && (options & kTextOpaque))
+        PaintColor(Region::FromRect(Box((*rect)[0], (*rect)[1])), m_dc.BkColor);
+    if (codes.empty())
+        return;
+    const bool updateCp = (m_dc.TextAlign & kAlignUpdateCp) != 0;
+    const PointD reference = updateCp ? m_dc.Current : at;
+
+    // The font's size and direction on the picture.
+    const Font& font = m_dc.CurrentFont;
+    const PointD origin = ToPicture({0, 0});
+    const PointD unitX = ToPicture({1, 0}), unitY = ToPicture({0, 1});
+    const double scaleX = std::hypot(unitX.X - origin.X, unitX.Y - origin.Y);
+    const double scaleY = std::hypot(unitY.X - origin.X, unitY.Y - origin.Y);
+    const double height = font.Height == 0 ? 12 : std::abs(double(font.Height)) * scaleY;
+    // The baseline's direction: the escapement turns the logical x axis counter-clockwise
+    // as the picture shows it.
+    const double turn = font.Escapement / 10.0 * std::numbers::pi / 180;
+    const double axis = std::atan2(-(unitX.Y - origin.Y), unitX.X - origin.X);
+    const double angle = axis + turn;
+    TextEngine& engine = Text();
+    const double em = engine.EmForHeight(font, height);
+    if (!(em >= 1) || !engine.Select(font, em, angle))
+        return;
+    Charge(static_cast<int64_t>(codes.size()) * std::max<int64_t>(1, static_cast<int64_t>(std::min(em, 2048.0)) / 4));
+
+    // Advances along the baseline, in 26.6 pixels.
+    std::vector<int64_t> advances(codes.size());
+    int64_t total = 0;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        advances[k] = k < dx.size() ? static_cast<int64_t>(std::llround(std::clamp(dx[k] * scaleX, -1e6, 1e6) * 64))
+                                    : engine.Advance(codes[k]);
+        total += advances[k];
+    }
+    // Where the first letter's baseline origin lies: move along the baseline for the
+    // horizontal alignment and across it for the vertical one.
+    const double ux = std::cos(angle), uy = -std::sin(angle);  // along the baseline, on the picture
+    const double vx = -uy, vy = ux;                              // down across it
+    const uint32_t horizontal = m_dc.TextAlign & kAlignCenter, vertical = m_dc.TextAlign & kAlignBaseline;
+    const double along = horizontal == kAlignCenter ? -total / 128.0 : horizontal == kAlignRight ? -total / 64.0 : 0;
+    const double down = vertical == kAlignBaseline ? 0 : vertical == kAlignBottom ? -engine.Descent() : engine.Ascent();
+    const PointD ref = ToPicture(reference);
+    const double bx = ref.X + along * ux + down * vx, by = ref.Y + along * uy + down * vy;
+    if (!(std::abs(bx) < 1e8 && std::abs(by) < 1e8))
+        return;
+
+    auto cellPolygon = [&](double from, double to, double above, double below) {
+        auto corner = [&](double a, double d) {
+            return TPoint{static_cast<int32_t>(std::lround(bx + a * ux + d * vx)),
+                          static_cast<int32_t>(std::lround(by + a * uy + d * vy))};
+        };
+        return std::vector<TPoint>{corner(from, -above), corner(to, -above), corner(to, below), corner(from, below)};
+    };
+    if (m_dc.BkMode == kOpaque) {
+        const std::vector<TPoint> cell = cellPolygon(0, total / 64.0, engine.Ascent(), engine.Descent());
+        const int32_t four = 4;
+        PaintColor(PolygonRegion(cell, std::span(&four, 1), PolyFill::Winding), m_dc.BkColor);
+    }
+
+    Region clip = Clipped(Bounds());
+    if (rect && (options & kTextClipped))
+        clip = clip.Intersect(Region::FromRect(Box((*rect)[0], (*rect)[1])));
+    const TRect bounds = clip.Bounds();
+    const TColor color = m_dc.TextColor;
+    auto ink = [&](int32_t x, int32_t y) {
+        if (x >= bounds.Left && x < bounds.Right && y >= bounds.Top && y < bounds.Bottom && clip.Contains(x, y))
+            m_picture.Pixels.SetPixel(x, y, color);
+    };
+    int64_t pen = 0;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const double a = pen / 64.0;
+        engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), ink);
+        pen += advances[k];
+    }
+    // Underline and strike-out: bands one twelfth of the em thick, below the baseline and
+    // through the middle of the small letters.
+    const double thickness = std::max(1.0, std::round(em / 14));
+    auto line = [&](double offset) {
+        const std::vector<TPoint> band = cellPolygon(0, total / 64.0, -offset, offset + thickness);
+        const int32_t four = 4;
+        Region r = PolygonRegion(band, std::span(&four, 1), PolyFill::Winding).Intersect(clip);
+        PaintColor(r, color);
+    };
+    if (font.Underline)
+        line(std::round(em / 9));
+    if (font.StrikeOut)
+        line(-std::round(em * 0.3));
+
+    if (updateCp && scaleX > 0) {
+        const double logical = total / 64.0 / scaleX;
+        m_dc.Current = PointD{m_dc.Current.X + (horizontal == kAlignRight ? -logical : horizontal == kAlignCenter ? 0 : logical),
+                              m_dc.Current.Y};
+    }
+}
+
+}  // namespace imaging::metafile
