@@ -11,6 +11,7 @@
 // One-pixel pens step from pixel to pixel and leave out each line's last pixel; wider pens
 // draw filled outlines with round ends and joins.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -65,13 +66,19 @@ bool Hatched(uint32_t hatch, int32_t x, int32_t y)
 
 Region Device::PolygonRegion(std::span<const TPoint> points, std::span<const int32_t> counts, PolyFill fill)
 {
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
-    for (const TPoint& p : points)
-        top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
-    if (points.empty())
-        return Region{};
-    const int64_t rows = std::clamp<int64_t>(int64_t{bottom} - std::max(top, 0), 0, Height());
-    Charge(rows * (1 + static_cast<int64_t>(points.size()) / 8));
+    // The work is one crossing for every row an edge spans on the picture.
+    int64_t crossings = static_cast<int64_t>(points.size());
+    size_t first = 0;
+    for (const int32_t n : counts) {
+        const size_t take = std::min(static_cast<size_t>(std::max(n, 0)), points.size() - first);
+        for (size_t k = 0; k < take; ++k) {
+            const TPoint p = points[first + k], q = points[first + (k + 1) % take];
+            crossings += std::max<int64_t>(0, int64_t{std::min(std::max(p.Y, q.Y), Height())} - std::max(std::min(p.Y, q.Y), 0));
+        }
+        first += take;
+    }
+    // Each row sorts its crossings: a log factor on top.
+    Charge(crossings * (1 + std::bit_width(points.size()) / 2));
     return Region::PolyPolygon(points, counts, fill, 0, Height());
 }
 
@@ -85,20 +92,23 @@ Region Device::ShapeRegion(const TRect& box, TPoint corner)
     // corners, so it is asked for one pixel more.
     const int64_t rows = int64_t{box.Bottom} - box.Top;
     if (rows > 4 * (int64_t{Width()} + Height()) + 4096) {
-        // Far larger than the picture: an outline of points costs only the picture's rows.
-        const std::vector<TPoint> outline = [&] {
-            std::vector<TPoint> points;
-            const double cx = (box.Left + box.Right - 1) / 2.0, cy = (box.Top + box.Bottom - 1) / 2.0;
-            const double rx = (box.Right - box.Left) / 2.0, ry = (box.Bottom - box.Top) / 2.0;
-            for (int k = 0; k < 4096; ++k) {
-                const double t = 2 * std::numbers::pi * k / 4096;
-                points.push_back(TPoint{static_cast<int32_t>(std::lround(cx + rx * std::cos(t))),
-                                        static_cast<int32_t>(std::lround(cy + ry * std::sin(t)))});
-            }
-            return points;
-        }();
-        const int32_t count = static_cast<int32_t>(outline.size());
-        return PolygonRegion(outline, std::span(&count, 1), PolyFill::Winding);
+        // Far larger than the picture: only the rows on the picture, each from the corner
+        // ellipse's equation at the row's middle.
+        const double rx = std::min(corner.X, RectWidth(box)) / 2.0, ry = std::min(corner.Y, RectHeight(box)) / 2.0;
+        const double upper = box.Top + ry, lower = box.Bottom - ry;
+        std::vector<TRect> spans;
+        for (int32_t y = std::max(box.Top, 0); y < std::min(box.Bottom, Height()); ++y) {
+            const double mid = y + 0.5;
+            const double d = mid < upper ? (upper - mid) / ry : mid > lower ? (mid - lower) / ry : 0;
+            if (d >= 1)
+                continue;
+            const double inset = rx * (1 - std::sqrt(1 - d * d));
+            const double left = std::max(box.Left + inset, -1.0), right = std::min(box.Right - inset, Width() + 1.0);
+            if (left < right)
+                spans.push_back(TRect{static_cast<int32_t>(std::lround(left)), y, static_cast<int32_t>(std::lround(right)), y + 1});
+        }
+        Charge(static_cast<int64_t>(spans.size()));
+        return Region::FromRects(spans);
     }
     Charge(rows);
     return Region::RoundRect(box.Left, box.Top, box.Right + 1, box.Bottom + 1, corner.X, corner.Y);
@@ -107,7 +117,7 @@ Region Device::ShapeRegion(const TRect& box, TPoint corner)
 void Device::PaintColor(const Region& region, TColor color)
 {
     const Region r = Clipped(region);
-    Charge(static_cast<int64_t>(r.Boxes().size()));
+    Charge(static_cast<int64_t>(r.Boxes().size()) + r.Area() / 64);
     for (const TRect& box : r.Boxes())
         m_picture.Pixels.FillRect(box, color);
 }
@@ -119,7 +129,7 @@ void Device::Paint(const Region& region, const Brush& brush)
     case BrushKind::Solid: PaintColor(region, ResolveColor(brush.Color)); return;
     case BrushKind::Pattern: {
         const Region r = Clipped(region);
-        Charge(static_cast<int64_t>(r.Boxes().size()));
+        Charge(static_cast<int64_t>(r.Boxes().size()) + r.Area() / 64);
         if (brush.Pattern && !brush.Pattern->Empty())
             for (const TRect& box : r.Boxes())
                 Tile(m_picture.Pixels, box, *brush.Pattern, TPoint{0, 0});
@@ -129,7 +139,7 @@ void Device::Paint(const Region& region, const Brush& brush)
         const Region r = Clipped(region);
         const TColor ink = ResolveColor(brush.Color);
         const bool opaque = m_dc.BkMode == kOpaque;
-        Charge(r.Area() / 64);
+        Charge(r.Area() / 8);
         for (const TRect& box : r.Boxes())
             for (int32_t y = box.Top; y < box.Bottom; ++y)
                 for (int32_t x = box.Left; x < box.Right; ++x) {

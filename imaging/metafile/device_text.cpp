@@ -186,7 +186,9 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
     const double em = engine.EmForHeight(font, height);
     if (!(em >= 1) || !engine.Select(font, em, angle))
         return;
-    Charge(static_cast<int64_t>(codes.size()) * std::max<int64_t>(1, static_cast<int64_t>(std::min(em, 2048.0)) / 4));
+    // Each letter is rasterised and its pixels visited: about em squared.
+    const int64_t letterWork = 1 + static_cast<int64_t>(std::min(em, 2048.0) * std::min(em, 2048.0)) / 64;
+    Charge(static_cast<int64_t>(codes.size()) * letterWork);
 
     // Advances along the baseline, in 26.6 pixels.
     std::vector<int64_t> advances(codes.size());
