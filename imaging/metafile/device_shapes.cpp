@@ -247,9 +247,6 @@ void Device::StrokeThin(std::span<const TPoint> points, bool closed)
             if (e < ay) err += ax, y += sy;
         }
     };
-    if (points.size() == 1) {
-        return;
-    }
     for (size_t k = 0; k + 1 < points.size(); ++k)
         segment(points[k], points[k + 1]);
     if (closed)
@@ -315,8 +312,8 @@ void Device::DrawShape(const TRect& box, TPoint corner)
     const TRect inner = Inflate(outer, -w, -w);
     const Region inside = shape(inner);
     Paint(inside, SelectedBrush());
-    if (w == 1 && pen.Style >= kPenDash && pen.Style <= kPenDashDotDot) {
-        // Styled outlines are lines: go round the box.
+    if (w == 1 && pen.Style >= kPenDash && pen.Style <= kPenDashDotDot && corner.X == 0 && corner.Y == 0) {
+        // A styled outline of a rectangle is four lines round the box; curved outlines stay solid.
         const std::vector<TPoint> ring{{box.Left, box.Top}, {box.Right - 1, box.Top}, {box.Right - 1, box.Bottom - 1},
                                        {box.Left, box.Bottom - 1}};
         StrokeThin(ring, true);
