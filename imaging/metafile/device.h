@@ -90,7 +90,7 @@ enum BkMode : int32_t { kTransparent = 1, kOpaque = 2 };
 // Text alignment flags (TA_*).
 enum : uint32_t { kAlignUpdateCp = 1, kAlignRight = 2, kAlignCenter = 6, kAlignBottom = 8, kAlignBaseline = 24 };
 // ExtTextOut options (ETO_*).
-enum : uint32_t { kTextOpaque = 2, kTextClipped = 4 };
+enum : uint32_t { kTextOpaque = 2, kTextClipped = 4, kTextGlyphIndex = 0x10 };
 // How a clip change combines with the current clip (RGN_*).
 enum class ClipMode { And = 1, Or, Xor, Diff, Copy };
 
@@ -188,7 +188,9 @@ public:
 
     // Text: codes are Unicode code points. dx, when not empty, holds the advance of each
     // character in logical units. rect (logical) is filled with the background colour when
-    // options has kTextOpaque and limits the letters when it has kTextClipped.
+    // options has kTextOpaque and limits the letters when it has kTextClipped. Codes that
+    // are glyph numbers of the author's font (kTextGlyphIndex) cannot be drawn with ours:
+    // only the background is.
     void TextOut(PointD at, std::span<const char32_t> codes, uint32_t options, const std::optional<std::array<PointD, 2>>& rect,
                  std::span<const int32_t> dx);
 

@@ -165,7 +165,7 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
         return;
     if (rect && (options & kTextOpaque))
         PaintColor(Region::FromRect(Box((*rect)[0], (*rect)[1])), m_dc.BkColor);
-    if (codes.empty())
+    if (codes.empty() || (options & kTextGlyphIndex))
         return;
     const bool updateCp = (m_dc.TextAlign & kAlignUpdateCp) != 0;
     const PointD reference = updateCp ? m_dc.Current : at;

@@ -1,6 +1,9 @@
 // Windows metafiles (.wmf) with the placeable header: its bounding box in units per inch
 // gives the picture's size at 96 pixels per inch, and the records are played into it with
-// the window set to that box and the viewport to the whole picture.
+// the window set to that box and the viewport to the whole picture. Records that set the
+// viewport are left out, so the drawing always fills its picture; of the mapping modes only
+// the isotropic one is taken from the records (the others would leave the box), and the
+// window records then say which part of the logical plane is shown.
 //
 // Records are 16-bit words: a 32-bit size in words, a function number, the parameters
 // (coordinates usually y before x). A record we do not know is skipped by its size; a size

@@ -164,6 +164,19 @@ TEST(Emf, RecordsPaintTheirPixels)
                       dib);
          },
          {{{1, 1, 2, 2}, kRed}, {{2, 1, 3, 2}, kGreen}, {{1, 2, 2, 3}, kBlue}, {{2, 2, 3, 3}, clBlack}}},
+        {"stretched bit block transfer of the DIB's right column",
+         [&](EmfWriter& w) {
+             w.Record(77, {0, 0, 0, 0, 1, 1, 3, 4, 0x00CC0020, 1, 0, F(1), 0, 0, F(1), 0, 0, 0, 0,
+                           EmfWriter::After(25), 40, EmfWriter::After(25) + 40, cbBits, 1, 2},
+                      dib);
+         },
+         {{{1, 1, 4, 3}, kGreen}, {{1, 3, 4, 5}, clBlack}}},
+        {"glyph numbers draw only the opaque rectangle",
+         [](EmfWriter& w) {
+             w.Record(25, {kBlue}).Record(84, {0, 0, 0, 0, 1, F(1), F(1), 2, 2, 2, EmfWriter::After(17), 0x12, 2, 2, 6, 5, 0},
+                                          Bytes{0x2B, 0, 0x2C, 0});
+         },
+         {{{2, 2, 6, 5}, kBlue}}},
         {"DIB pattern brush",
          [&](EmfWriter& w) {
              w.Record(94, {2, 0, EmfWriter::After(6), 40, EmfWriter::After(6) + 40, cbBits}, dib).Record(37, {2});

@@ -232,9 +232,9 @@ TEST(Wmf, DashedPenLeavesGaps)
 // and the alignment moves them around the reference point.
 TEST(Wmf, TextTakesItsColourSizeAndAlignment)
 {
-    auto text = [](int align, int bkMode, int height, int weight) {
+    auto text = [](int align, int bkMode, int height, int weight, bool italic = false) {
         WmfWriter w(0, 0, 300, 100, 96);
-        w.Font(height, weight, false, "Arial").Select(0);
+        w.Font(height, weight, italic, "Arial").Select(0);
         w.Record(0x0209, {int(kRed & 0xFFFF), int(kRed >> 16)});
         w.Record(0x0201, {int(kGreen & 0xFFFF), int(kGreen >> 16)});
         w.Record(0x0102, {bkMode}).Record(0x012E, {align});
@@ -259,6 +259,17 @@ TEST(Wmf, TextTakesItsColourSizeAndAlignment)
     EXPECT_EQ(InkBounds(centre).Bottom, 30) << "capitals stand on the baseline";
     const Picture bold = text(0, 1, -20, 700);
     EXPECT_GT(CountColor(bold, kRed), CountColor(left, kRed) * 5 / 4);
+    // Italic letters lean right: the top row of ink starts further right than the bottom row.
+    const Picture italic = text(0, 1, -20, 400, true);
+    auto firstInk = [](const Picture& p, int32_t y) {
+        for (int32_t x = 0; x < p.Width(); ++x)
+            if (p.Pixels.Pixel(x, y) != clWhite)
+                return x;
+        return -1;
+    };
+    const TRect slanted = InkBounds(italic);
+    EXPECT_GE(firstInk(italic, slanted.Top) - firstInk(italic, slanted.Bottom - 1), 2);
+    EXPECT_EQ(firstInk(left, ink.Top), firstInk(left, ink.Bottom - 1));
     const Picture bigger = text(0, 1, -40, 400);
     EXPECT_NEAR(RectHeight(InkBounds(bigger)), 30, 3);
 
