@@ -202,6 +202,11 @@ public:
     // pixelOffset is where the bits start in dib, 0 right after the header and palette.
     void StretchDib(PointD destA, PointD destB, TRect source, std::span<const uint8_t> dib, size_t pixelOffset,
                     uint32_t rop, bool sourceFromBottom);
+    // AlphaBlend: the DIB's pixels weighted by blend's constant alpha (byte 2 of the
+    // BLENDFUNCTION) and, when blend asks for it (byte 3 = 1), by each pixel's own
+    // premultiplied alpha of a 32-bit DIB. Source y counts from the top row.
+    void AlphaBlendDib(PointD destA, PointD destB, TRect source, std::span<const uint8_t> dib, size_t pixelOffset,
+                       uint32_t blend);
     // A brush whose pattern is this bitmap; nullopt when the bitmap cannot be read.
     std::optional<Brush> PatternBrush(std::span<const uint8_t> dib, size_t pixelOffset) const;
 

@@ -1,6 +1,7 @@
 // Bitmaps in metafiles: device-independent bitmaps stretched onto the picture (with the
 // common raster operations) and pattern brushes.
 #include <algorithm>
+#include <utility>
 
 #include "graphics/stretch.h"
 #include "imaging/byte_reader.h"
@@ -96,6 +97,83 @@ void Device::StretchDib(PointD destA, PointD destB, TRect source, std::span<cons
     // The destination keeps its direction: a negative extent mirrors.
     const TPoint a = Pixel(destA), b = Pixel(destB);
     DrawBitmap(*bitmap, TRect{a.X, a.Y, b.X, b.Y}, source, rop);
+}
+
+namespace {
+
+// The alpha bytes of an uncompressed 32-bit DIB as a grey bitmap (each pixel's alpha in all
+// three channels), rows top-down like the colour bitmap DecodeDib gives; nullopt for any
+// other kind of DIB.
+std::optional<Bitmap> ReadDibAlpha(std::span<const uint8_t> dib, size_t pixelOffset, const Bitmap& colour)
+{
+    if (dib.size() < 40)
+        return std::nullopt;
+    ByteReader in(dib, "DIB");
+    const uint32_t headerSize = in.U32LE();
+    in.Skip(4);
+    const int32_t rawHeight = in.S32LE();  // negative: rows top-down
+    in.Skip(2);
+    const uint16_t bpp = in.U16LE();
+    const uint32_t compression = in.U32LE();
+    if (bpp != 32 || (compression != 0 && compression != 3) || headerSize < 40)
+        return std::nullopt;
+    const size_t offset = pixelOffset ? pixelOffset : headerSize + (compression == 3 && headerSize == 40 ? 12 : 0);
+    const int32_t w = colour.Width(), h = colour.Height();
+    if (offset > dib.size() || (dib.size() - offset) / 4 / static_cast<size_t>(w) < static_cast<size_t>(h))
+        return std::nullopt;
+    Bitmap alpha(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t row = rawHeight < 0 ? y : h - 1 - y;
+        const uint8_t* src = dib.data() + offset + (static_cast<size_t>(row) * w) * 4;
+        uint8_t* dst = alpha.Row(y);
+        for (int32_t x = 0; x < w; ++x, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[4 * x + 3];
+    }
+    return alpha;
+}
+
+}  // namespace
+
+void Device::AlphaBlendDib(PointD destA, PointD destB, TRect source, std::span<const uint8_t> dib, size_t pixelOffset,
+                           uint32_t blend)
+{
+    if (Recording())
+        return;
+    const std::optional<Bitmap> colour = ReadDib(dib, pixelOffset, m_format);
+    if (!colour)
+        return;
+    const uint32_t constant = (blend >> 16) & 0xFF;
+    std::optional<Bitmap> alpha = ((blend >> 24) & 1) ? ReadDibAlpha(dib, pixelOffset, *colour) : std::nullopt;
+    if (!alpha) {
+        alpha.emplace(colour->Width(), colour->Height());
+        alpha->Fill(clWhite);
+    }
+    const TPoint a = Pixel(destA), b = Pixel(destB);
+    const TRect dest{a.X, a.Y, b.X, b.Y};
+    const int64_t dw = int64_t{dest.Right} - dest.Left, dh = int64_t{dest.Bottom} - dest.Top;
+    const TRect area{dw < 0 ? dest.Right + 1 : dest.Left, dh < 0 ? dest.Bottom + 1 : dest.Top,
+                     dw < 0 ? dest.Left + 1 : dest.Right, dh < 0 ? dest.Top + 1 : dest.Bottom};
+    const Region clip = Clipped(Region::FromRect(area));
+    if (clip.IsEmpty())
+        return;
+    Charge(clip.Area() / 16);
+    // Both planes stretched alike into scratch bitmaps over the visible part; then each
+    // pixel is source (premultiplied) plus what it covers of the picture.
+    const TRect visible = clip.Bounds();
+    Bitmap ink(RectWidth(visible), RectHeight(visible)), cover(RectWidth(visible), RectHeight(visible));
+    for (auto [from, to] : {std::pair<const Bitmap*, Bitmap*>{&*colour, &ink}, {&*alpha, &cover}})
+        StretchCopy(*to, dest.Left - visible.Left, dest.Top - visible.Top, static_cast<int32_t>(dw),
+                    static_cast<int32_t>(dh), *from, source.Left, source.Top, RectWidth(source), RectHeight(source));
+    for (const TRect& box : clip.Boxes())
+        for (int32_t y = box.Top; y < box.Bottom; ++y) {
+            uint8_t* d = m_picture.Pixels.Row(y) + 3 * box.Left;
+            const uint8_t* s = ink.Row(y - visible.Top) + 3 * (box.Left - visible.Left);
+            const uint8_t* c = cover.Row(y - visible.Top) + 3 * (box.Left - visible.Left);
+            for (int32_t n = 3 * (box.Right - box.Left); n > 0; --n, ++d, ++s, ++c) {
+                const uint32_t src = *s * constant / 255, srcAlpha = *c * constant / 255;
+                *d = static_cast<uint8_t>(std::min<uint32_t>(255, src + *d * (255 - srcAlpha) / 255));
+            }
+        }
 }
 
 std::optional<Brush> Device::PatternBrush(std::span<const uint8_t> dib, size_t pixelOffset) const

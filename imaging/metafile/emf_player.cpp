@@ -383,6 +383,14 @@ constexpr Record kRecords[] = {
          const TRect source = SourceRect(f.S(44), f.S(48), f.S(100), f.S(104));
          Bitmap(d, f, f.XY(24), f.XY(32), source, 84, f.U(40), false);
      }},
+    {114,
+     [](Device& d, const Fields& f) {
+         const TRect source = SourceRect(f.S(44), f.S(48), f.S(100), f.S(104));
+         const std::optional<Dib> dib = ReadDib(f, 84);
+         const PointD dest = f.XY(24), size = f.XY(32);
+         if (dib)
+             d.AlphaBlendDib(dest, {dest.X + size.X, dest.Y + size.Y}, source, dib->bytes, dib->pixelOffset, f.U(40));
+     }},
     {80,
      [](Device& d, const Fields& f) {
          const TRect source = SourceRect(f.S(32), f.S(36), f.S(40), f.S(44));

@@ -177,6 +177,20 @@ TEST(Emf, RecordsPaintTheirPixels)
                                           Bytes{0x2B, 0, 0x2C, 0});
          },
          {{{2, 2, 6, 5}, kBlue}}},
+        {"alpha blend of premultiplied half-covering red, and of the same at a constant half",
+         [](EmfWriter& w) {
+             Bytes dib;
+             for (uint32_t v : {40u, 1u, 1u})
+                 Put32(dib, v);
+             Put16(dib, 1), Put16(dib, 32);
+             dib.resize(40, 0);
+             Append(dib, Bytes{0, 0, 128, 128});
+             for (int64_t blend : {0x01FF0000, 0x00800000})
+                 w.Record(114, {0, 0, 0, 0, blend == 0x01FF0000 ? 1 : 3, 1, 2, 2, blend, 0, 0, F(1), 0, 0, F(1), 0, 0, 0, 0,
+                                EmfWriter::After(25), 40, EmfWriter::After(25) + 40, 4, 1, 1},
+                          dib);
+         },
+         {{{1, 1, 3, 3}, RGB(255, 127, 127)}, {{3, 1, 5, 3}, RGB(191, 127, 127)}}},
         {"DIB pattern brush",
          [&](EmfWriter& w) {
              w.Record(94, {2, 0, EmfWriter::After(6), 40, EmfWriter::After(6) + 40, cbBits}, dib).Record(37, {2});
