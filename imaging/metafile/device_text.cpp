@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cctype>
@@ -139,23 +140,38 @@ int64_t Device::TextEngine::Advance(char32_t code)
     return static_cast<int64_t>(std::llround(std::hypot(double(face->glyph->advance.x), double(face->glyph->advance.y))));
 }
 
-void Device::TextEngine::Draw(char32_t code, int64_t x, int64_t y, const std::function<void(int32_t, int32_t)>& ink)
+int64_t Device::TextEngine::Draw(char32_t code, int64_t x, int64_t y, const TRect& within,
+                                 const std::function<void(int32_t, int32_t)>& ink)
 {
     FT_Face face = m_faces->current;
     if (!face || FT_Get_Char_Index(face, code) == 0)
-        return;
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
-        return;
+        return 0;
+    if (FT_Load_Char(face, code, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return 0;
+    // The outline's box on the picture, to leave out letters that fall beside it.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const int64_t px = x >> 6, py = y >> 6;
+    if (px + (box.xMax >> 6) + 1 < within.Left || px + (box.xMin >> 6) - 1 >= within.Right ||
+        py - (box.yMax >> 6) - 1 >= within.Bottom || py - (box.yMin >> 6) + 1 < within.Top)
+        return 0;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+        return 0;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
-        return;
-    const int64_t left = (x >> 6) + face->glyph->bitmap_left, top = (y >> 6) - face->glyph->bitmap_top;
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-        const unsigned char* bits = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        for (unsigned col = 0; col < bitmap.width; ++col)
+        return 0;
+    const int64_t left = px + face->glyph->bitmap_left, top = py - face->glyph->bitmap_top;
+    // Only the rows and columns on within.
+    const int64_t row0 = std::max<int64_t>(0, within.Top - top), row1 = std::min<int64_t>(bitmap.rows, within.Bottom - top);
+    const int64_t col0 = std::max<int64_t>(0, within.Left - left), col1 = std::min<int64_t>(bitmap.width, within.Right - left);
+    for (int64_t row = row0; row < row1; ++row) {
+        const unsigned char* bits = bitmap.buffer + row * bitmap.pitch;
+        for (int64_t col = col0; col < col1; ++col)
             if (bits[col >> 3] & (0x80 >> (col & 7)))
                 ink(static_cast<int32_t>(left + col), static_cast<int32_t>(top + row));
     }
+    return static_cast<int64_t>(bitmap.rows) * bitmap.width;
 }
 
 void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t options,
@@ -186,9 +202,8 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
     const double em = engine.EmForHeight(font, height);
     if (!(em >= 1) || !engine.Select(font, em, angle))
         return;
-    // Each letter is rasterised and its pixels visited: about em squared.
-    const int64_t letterWork = 1 + static_cast<int64_t>(std::min(em, 2048.0) * std::min(em, 2048.0)) / 64;
-    Charge(static_cast<int64_t>(codes.size()) * letterWork);
+    // Each letter is looked up; the ones on the picture are rasterised, charged below.
+    Charge(static_cast<int64_t>(codes.size()) * 16);
 
     // Advances along the baseline, in 26.6 pixels.
     std::vector<int64_t> advances(codes.size());
@@ -235,7 +250,7 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
     int64_t pen = 0;
     for (size_t k = 0; k < codes.size(); ++k) {
         const double a = pen / 64.0;
-        engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), ink);
+        Charge(engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), bounds, ink) / 16);
         pen += advances[k];
     }
     // Underline and strike-out: bands one twelfth of the em thick, below the baseline and

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "graphics/rect.h"
 #include "imaging/metafile/device.h"
 
 namespace imaging::metafile {
@@ -26,9 +27,12 @@ public:
     int32_t Descent() const { return m_descent; }
     // Advance of code along the baseline, in pixels (26.6 fixed point).
     int64_t Advance(char32_t code);
-    // Calls ink(x, y) for every pixel of code's letter with its origin at (x, y) on the
-    // baseline, in picture pixels; x and y in 26.6 fixed point.
-    void Draw(char32_t code, int64_t x, int64_t y, const std::function<void(int32_t, int32_t)>& ink);
+    // Calls ink(x, y) for every pixel of code's letter, with the letter's origin at (x, y)
+    // on the baseline (picture pixels in 26.6 fixed point), that lies inside within. A
+    // letter wholly outside within is not rasterised. Returns the number of pixels of the
+    // letter's bitmap that were looked at, the work done.
+    int64_t Draw(char32_t code, int64_t x, int64_t y, const TRect& within,
+                 const std::function<void(int32_t, int32_t)>& ink);
 
 private:
     struct Faces;

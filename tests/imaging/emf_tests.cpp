@@ -323,7 +323,7 @@ TEST(Emf, HostileValuesStayInsideThePictureAndTheBudget)
     const Picture p = Play(w);
     EXPECT_EQ(p.Width(), 96);
 
-    // Letters of the largest size, a hundred thousand of them.
+    // Letters of the largest size across the whole picture, a hundred thousand of them.
     EmfWriter heavy = Canvas();
     Bytes font;
     for (int32_t v : {-3000, 0, 0, 0, 400})
@@ -332,9 +332,12 @@ TEST(Emf, HostileValuesStayInsideThePictureAndTheBudget)
     heavy.Record(82, {3}, font).Record(37, {3});
     Bytes letters;
     for (int k = 0; k < 2000; ++k)
-        Put16(letters, 0xE000);
+        Put16(letters, 'W');
+    letters.resize(letters.size() + 4 * 2000, 0);  // every advance 0: all on the same spot
     for (int k = 0; k < 50; ++k)
-        heavy.Record(84, {0, 0, 0, 0, 1, F(1), F(1), 0, 0, 2000, EmfWriter::After(17), 0, 0, 0, 0, 0, 0}, letters);
+        heavy.Record(84, {0, 0, 0, 0, 1, F(1), F(1), 0, -1800, 2000, EmfWriter::After(17), 0, 0, 0, 0, 0,
+                          EmfWriter::After(17) + 4000},
+                     letters);
     try {
         Play(heavy);
         ADD_FAILURE() << "unbounded drawing played to its end";
