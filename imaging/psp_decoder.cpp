@@ -161,13 +161,23 @@ std::vector<uint8_t> Expand(Context& c, std::span<const uint8_t> packed, size_t 
     return out;
 }
 
+// One channel's samples and its own row length: the channels of a layer may be padded
+// differently, so none may be read with another's stride.
+struct Plane {
+    std::vector<uint8_t> data;
+    size_t stride = 0;
+
+    bool Empty() const { return data.empty(); }
+    const uint8_t* Row(int64_t y) const { return data.data() + static_cast<size_t>(y) * stride; }
+};
+
 struct Layer {
     int64_t left = 0, top = 0, width = 0, height = 0;
     int opacity = 255;
     bool visible = true;
     bool raster = true;
-    std::vector<uint8_t> red, green, blue, index, mask;
-    size_t colourStride = 0, indexStride = 0, maskStride = 0;
+    int indexBits = 8;  // the picture's depth when the layer was read
+    Plane red, green, blue, index, mask;
 };
 
 // The channel's rows: 8 bits a sample (or the picture's depth for palette indices),
@@ -242,50 +252,51 @@ Layer ReadLayer(Context& c, const Block& block)
             in.Seek(sub.end);
             continue;
         }
-        const size_t stride = ChannelStride(layer.width, bits, size, layer.height);
-        std::vector<uint8_t> data = Expand(c, in.Bytes(std::min<size_t>(packedSize, sub.end - in.Position())), size);
-        if (bitmapType == kTransparencyMask) {
-            layer.mask = std::move(data), layer.maskStride = stride;
-        } else if (indexChannel) {
-            layer.index = std::move(data), layer.indexStride = stride;
-        } else {
-            layer.colourStride = stride;
-            (channelType == kRed ? layer.red : channelType == kGreen ? layer.green : layer.blue) = std::move(data);
-        }
+        Plane plane;
+        plane.stride = ChannelStride(layer.width, bits, size, layer.height);
+        plane.data = Expand(c, in.Bytes(std::min<size_t>(packedSize, sub.end - in.Position())), size);
+        if (indexChannel)
+            layer.indexBits = c.depth;
+        (bitmapType == kTransparencyMask ? layer.mask
+         : indexChannel                  ? layer.index
+         : channelType == kRed           ? layer.red
+         : channelType == kGreen         ? layer.green
+                                         : layer.blue) = std::move(plane);
         in.Seek(sub.end);
     }
     return layer;
 }
 
-// Draws the layer over the picture so far ("over", with straight alpha).
-void Compose(Context& c, const Layer& layer, Picture& p)
+// Draws the layer over the picture so far ("over", with straight alpha). The picture's own
+// size bounds the drawing: a later attributes block may claim another canvas size.
+void Compose(const Context& c, const Layer& layer, Picture& p)
 {
-    const bool colour = !layer.red.empty() && !layer.green.empty() && !layer.blue.empty();
-    if (!layer.visible || !layer.raster || (!colour && layer.index.empty()))
+    const bool colour = !layer.red.Empty() && !layer.green.Empty() && !layer.blue.Empty();
+    if (!layer.visible || !layer.raster || (!colour && layer.index.Empty()))
         return;
+    const int64_t width = p.Width(), height = p.Height();
+    const int bits = layer.indexBits;
     for (int64_t ly = 0; ly < layer.height; ++ly) {
         const int64_t y = layer.top + ly;
-        if (y < 0 || y >= c.height)
+        if (y < 0 || y >= height)
             continue;
         uint8_t* out = p.Pixels.Row(static_cast<int32_t>(y));
-        uint8_t* cover = p.Alpha.data() + y * c.width;
+        uint8_t* cover = p.Alpha.data() + y * width;
         for (int64_t lx = 0; lx < layer.width; ++lx) {
             const int64_t x = layer.left + lx;
-            if (x < 0 || x >= c.width)
+            if (x < 0 || x >= width)
                 continue;
             uint8_t bgr[3];
             if (colour) {
-                const size_t at = static_cast<size_t>(ly) * layer.colourStride + static_cast<size_t>(lx);
-                bgr[0] = layer.blue[at], bgr[1] = layer.green[at], bgr[2] = layer.red[at];
+                bgr[0] = layer.blue.Row(ly)[lx], bgr[1] = layer.green.Row(ly)[lx], bgr[2] = layer.red.Row(ly)[lx];
             } else {
-                const size_t bit = static_cast<size_t>(lx) * c.depth;
-                const uint8_t* row = layer.index.data() + static_cast<size_t>(ly) * layer.indexStride;
-                const int index = (row[bit / 8] >> (8 - c.depth - bit % 8)) & ((1 << c.depth) - 1);
+                const size_t bit = static_cast<size_t>(lx) * bits;
+                const int index = (layer.index.Row(ly)[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
                 std::memcpy(bgr, c.palette[static_cast<size_t>(index)].data(), 3);
             }
             int a = layer.opacity;
-            if (!layer.mask.empty())
-                a = a * layer.mask[static_cast<size_t>(ly) * layer.maskStride + static_cast<size_t>(lx)] / 255;
+            if (!layer.mask.Empty())
+                a = a * layer.mask.Row(ly)[lx] / 255;
             const int below = cover[x];
             const int result = a + below * (255 - a) / 255;
             if (result == 0)
