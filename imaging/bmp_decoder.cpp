@@ -120,23 +120,24 @@ Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, c
             in.Skip(12);
             h.coloursUsed = in.U32LE();
         }
-        // OS/2 2.x headers (16..64 bytes, not 40) number compressions their own way.
-        const bool os2 = headerSize != 40 && headerSize < 52;
+        // OS/2 2.x headers (16..64 bytes, other than 40 and the 52- and 56-byte Windows
+        // ones) number compressions their own way.
+        const bool os2 = headerSize == 64 || (headerSize != 40 && headerSize < 52);
         if (os2 && (h.compression == 3 || h.compression == 4))
             Fail(std::string("Unsupported ") + format + " compression (OS/2 " +
                  (h.compression == 3 ? "Huffman" : "RLE24") + ")");
-        in.Seek(headerSize);
-        if (headerSize >= 52) {
-            in.Seek(40);
-            for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i)
+        // The masks count only with bit fields: writers of V4 and V5 headers leave them zero,
+        // or fill them with the plain layout, for BI_RGB pictures. From 52 bytes on they sit in
+        // the header, else right after it.
+        h.hasMasks = h.compression == kBitFields || h.compression == kAlphaBitFields;
+        const bool masksInHeader = headerSize >= 52 && !os2;
+        if (h.hasMasks) {
+            in.Seek(masksInHeader ? 40 : headerSize);
+            for (int i = 0; i < (h.compression == kAlphaBitFields || headerSize >= 56 ? 4 : 3); ++i)
                 h.masks[i] = in.U32LE();
-            h.hasMasks = true;
-            in.Seek(headerSize);
-        } else if (h.compression == kBitFields || h.compression == kAlphaBitFields) {
-            for (int i = 0; i < (h.compression == kAlphaBitFields ? 4 : 3); ++i)
-                h.masks[i] = in.U32LE();
-            h.hasMasks = true;
         }
+        if (masksInHeader || !h.hasMasks)
+            in.Seek(headerSize);
     } else {
         Fail(std::string("Invalid ") + format + " header");
     }
