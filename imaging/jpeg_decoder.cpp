@@ -23,7 +23,8 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    bool inHeader;   // an early end is fatal while the markers before the first scan are read
+    bool truncated;  // the data ended early
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
@@ -33,14 +34,16 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (a damaged but readable stream) are not fatal: such a picture still shows. A
-// file that ends early is: libjpeg would pad it with grey and call it a warning.
+// Warnings (a damaged but readable stream) are not fatal: such a picture still shows. So is
+// a file that ends inside its scans, as libjpeg's own tools show it: what the data holds,
+// the rest grey. A file that ends among the markers before them holds no picture at all.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
         err->truncated = true;
-        std::longjmp(err->jump, 1);
+        if (err->inHeader)
+            std::longjmp(err->jump, 1);
     }
 }
 
@@ -62,19 +65,41 @@ void OnProgress(j_common_ptr cinfo)
 // all its coefficients, about 6 bytes a pixel).
 constexpr long kMaxWorkingMemory = 1024L * 1024 * 1024;
 
+// Phones and panoramas go past the picture size limit: such a picture is decoded at the
+// largest of libjpeg's DCT scalings (1/2, 1/4, 1/8) that fits, which costs less than the
+// full size. Other formats have no such cheap way down and refuse those sizes.
+void ChooseScale(jpeg_decompress_struct* cinfo)
+{
+    for (unsigned denominator : {1u, 2u, 4u, 8u}) {
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = denominator;
+        jpeg_calc_output_dimensions(cinfo);
+        if (static_cast<int64_t>(cinfo->output_width) * cinfo->output_height <= kMaxPicturePixels)
+            return;
+    }
+}
+
 bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mgr* progress,
                 const uint8_t* data, size_t size)
 {
     if (setjmp(err->jump))
         return false;
+    err->inHeader = true;
     jpeg_create_decompress(cinfo);
     cinfo->mem->max_memory_to_use = kMaxWorkingMemory;
     progress->progress_monitor = OnProgress;
     cinfo->progress = progress;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
+    // The header ends at the first scan's data: a file that stops there holds no pixel.
+    if (cinfo->src->bytes_in_buffer == 0) {
+        err->truncated = true;
+        return false;
+    }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    ChooseScale(cinfo);
+    err->inHeader = false;
     return true;
 }
 
@@ -131,9 +156,9 @@ Picture DecodeJpeg(const DecodeSource& source)
     bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), source.data.size());
     if (ok) {
         try {
-            picture = NewPicture("JPEG", cinfo.image_width, cinfo.image_height);
+            picture = NewPicture("JPEG", cinfo.output_width, cinfo.output_height);
             if (cinfo.out_color_space == JCS_CMYK)
-                scratch.resize(static_cast<size_t>(cinfo.image_width) * 4);
+                scratch.resize(static_cast<size_t>(cinfo.output_width) * 4);
         } catch (...) {
             jpeg_destroy_decompress(&cinfo);
             throw;
@@ -143,7 +168,8 @@ Picture DecodeJpeg(const DecodeSource& source)
     }
     jpeg_destroy_decompress(&cinfo);
     if (!ok)
-        Fail(err.truncated ? std::string("Truncated JPEG data") : std::string("Invalid JPEG data: ") + err.message);
+        Fail(err.truncated && err.inHeader ? std::string("Truncated JPEG data")
+                                           : std::string("Invalid JPEG data: ") + err.message);
     return picture;
 }
 
