@@ -3,12 +3,12 @@
 // mode at 1, 8 or 16 bits a channel. Layers are not composed again: the merged picture is
 // what Photoshop saved as the document's appearance, so it is shown opaque.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/lab.h"
 
 namespace imaging {
 
@@ -36,23 +36,6 @@ void UnpackBits(ByteReader& in, size_t packedBytes, std::vector<uint8_t>& row)
                 row[x++] = v;
         }
     }
-}
-
-uint8_t Clamp(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-
-// CIE L*a*b* (D50, as Photoshop keeps it) to sRGB.
-void LabToRgb(uint8_t l8, uint8_t a8, uint8_t b8, uint8_t* bgr)
-{
-    const double l = l8 * 100.0 / 255.0, a = a8 - 128.0, b = b8 - 128.0;
-    const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-    auto f = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
-    const double x = 0.9642 * f(fx), y = f(fy), z = 0.8249 * f(fz);
-    // XYZ (D50) to linear sRGB, Bradford-adapted.
-    const double r = 3.1339 * x - 1.6169 * y - 0.4906 * z;
-    const double g = -0.9788 * x + 1.9161 * y + 0.0335 * z;
-    const double bl = 0.0719 * x - 0.2290 * y + 1.4052 * z;
-    auto gamma = [](double c) { return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055); };
-    bgr[0] = Clamp(gamma(bl)), bgr[1] = Clamp(gamma(g)), bgr[2] = Clamp(gamma(r));
 }
 
 }  // namespace
@@ -184,7 +167,7 @@ Picture DecodePsd(const DecodeSource& source)
                 break;
             }
             case kLab:
-                LabToRgb(sample[0][x], sample[1][x], sample[2][x], out);
+                LabToBgr(sample[0][x] * 100.0 / 255.0, sample[1][x] - 128.0, sample[2][x] - 128.0, kLabD50, out);
                 break;
             default:  // bitmap, grey, duotone (its grey), multichannel (its first channel)
                 out[0] = out[1] = out[2] = sample[0][x];

@@ -1,6 +1,8 @@
-// TIFF through libtiff, read from memory: every compression libtiff knows (LZW, deflate,
-// JPEG, PackBits, CCITT fax...) and every photometric it converts to RGBA. The first
-// directory (page) is shown. libtiff's messages are caught per file, not printed.
+// TIFF and BigTIFF through libtiff, read from memory: every compression libtiff knows (LZW,
+// deflate, JPEG, PackBits, CCITT fax...) and every photometric its RGBA reader converts;
+// floating-point samples, odd sample widths and Lab through our own sample reader. The
+// first directory (page) is shown, turned as its Orientation tag says. libtiff's messages
+// are caught per file, not printed.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +14,8 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/orientation.h"
+#include "imaging/tiff_samples.h"
 
 namespace imaging {
 
@@ -21,6 +25,9 @@ struct MemoryFile {
     std::span<const uint8_t> data;
     toff_t pos = 0;
     char error[256] = {};
+    // libtiff drops a colour map it cannot read with a warning, and then reads an 8-bit
+    // palette picture as grey levels: such a file is refused instead.
+    char lostColourMap[256] = {};
 };
 
 tmsize_t Read(thandle_t h, void* buffer, tmsize_t size)
@@ -65,7 +72,15 @@ int OnError(TIFF*, void* user, const char*, const char* format, va_list args)
     return 1;
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void* user, const char*, const char* format, va_list args)
+{
+    auto* f = static_cast<MemoryFile*>(user);
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (std::strstr(text, "ColorMap") && !f->lostColourMap[0])
+        std::snprintf(f->lostColourMap, sizeof f->lostColourMap, "%s", text);
+    return 1;
+}
 
 struct TiffCloser {
     TIFF* tif;
@@ -96,42 +111,17 @@ constexpr tmsize_t kMaxLibtiffAllocation = 256 * 1024 * 1024;
     Fail(text);
 }
 
-}  // namespace
-
-bool SniffTiff(std::span<const uint8_t> data)
+// Everything libtiff's RGBA reader converts, in stored row order.
+Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height)
 {
-    return data.size() >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
-                                (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
-}
-
-Picture DecodeTiff(const DecodeSource& source)
-{
-    if (source.data.size() < 8)
-        Fail(SniffTiff(source.data) || source.data.size() < 4 ? "Truncated TIFF data" : "Invalid TIFF signature");
-    if (!SniffTiff(source.data))
-        Fail("Invalid TIFF signature");
-    MemoryFile file{source.data};
-    OptionsGuard options;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, kMaxLibtiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.options, OnError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.options, OnWarning, &file);
-    TiffCloser closer{TIFFClientOpenExt("picture", "r", &file, Read, Write, Seek, Close, Size, MapFile, UnmapFile,
-                                        options.options)};
-    TIFF* tif = closer.tif;
-    if (!tif)
-        FailTiff(file, "cannot open");
-
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    CheckPictureSize("TIFF", width, height);
-
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message))
         Fail(std::string("Unsupported TIFF picture: ") + message);
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageBegin(&image, tif, 1, message))
         Fail(std::string("Invalid TIFF data: ") + message);
+    // Rows as stored: the orientation, the transposing ones too, is applied afterwards.
+    image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
     const bool alpha = image.alpha != 0;
     std::vector<uint32_t> raster;
@@ -167,6 +157,56 @@ Picture DecodeTiff(const DecodeSource& source)
             out[0] = static_cast<uint8_t>(b), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(r);
         }
     }
+    return picture;
+}
+
+}  // namespace
+
+// Classic TIFF has version 42, BigTIFF (64-bit offsets) 43.
+bool SniffTiff(std::span<const uint8_t> data)
+{
+    if (data.size() < 4)
+        return false;
+    if (data[0] == 'I' && data[1] == 'I')
+        return (data[2] == 42 || data[2] == 43) && data[3] == 0;
+    return data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+}
+
+Picture DecodeTiff(const DecodeSource& source)
+{
+    if (source.data.size() < 16)
+        Fail(SniffTiff(source.data) || source.data.size() < 4 ? "Truncated TIFF data" : "Invalid TIFF signature");
+    if (!SniffTiff(source.data))
+        Fail("Invalid TIFF signature");
+    MemoryFile file{source.data};
+    OptionsGuard options;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, kMaxLibtiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.options, OnError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.options, OnWarning, &file);
+    TiffCloser closer{TIFFClientOpenExt("picture", "r", &file, Read, Write, Seek, Close, Size, MapFile, UnmapFile,
+                                        options.options)};
+    TIFF* tif = closer.tif;
+    if (!tif)
+        FailTiff(file, "cannot open");
+    if (file.lostColourMap[0])
+        Fail(std::string(std::strstr(file.lostColourMap, "IO error") ? "Truncated" : "Invalid") +
+             " TIFF data: the colour map cannot be read");
+
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    CheckPictureSize("TIFF", width, height);
+
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    Picture picture;
+    if (NeedsSampleReader(tif)) {
+        if (!ReadTiffSamples(tif, width, height, picture))
+            FailTiff(file, "cannot read the pixels");
+    } else {
+        picture = ReadRgba(tif, file, width, height);
+    }
+    ApplyOrientation(picture, orientation);
     return picture;
 }
 
