@@ -12,7 +12,8 @@ void CheckPictureSize(const char* format, int64_t width, int64_t height)
     // Compared one side at a time first so that the product cannot overflow.
     if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels)
         throw DecodeError(std::string(format) + " picture too large (" + std::to_string(width) + " x " +
-                          std::to_string(height) + ")");
+                          std::to_string(height) + ", more than " + std::to_string(kMaxPicturePixels / 1'000'000) +
+                          " megapixels)");
 }
 
 Picture NewPicture(const char* format, int64_t width, int64_t height, bool withAlpha)

@@ -126,10 +126,11 @@ TEST(Picture, FlattenBlendsCoverageOverTheBackground)
 TEST(Picture, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocation)
 {
     EXPECT_NO_THROW(CheckPictureSize("X", 10000, 10000));
-    EXPECT_EQ(ErrorOf([] { CheckPictureSize("BMP", 10001, 10000); }), "BMP picture too large (10001 x 10000)");
+    EXPECT_EQ(ErrorOf([] { CheckPictureSize("BMP", 10001, 10000); }),
+              "BMP picture too large (10001 x 10000, more than 100 megapixels)");
     EXPECT_EQ(ErrorOf([] { CheckPictureSize("BMP", 0, 5); }), "Invalid BMP picture size (0 x 5)");
     EXPECT_EQ(ErrorOf([] { CheckPictureSize("BMP", int64_t{1} << 40, int64_t{1} << 40); }),
-              "BMP picture too large (1099511627776 x 1099511627776)");
+              "BMP picture too large (1099511627776 x 1099511627776, more than 100 megapixels)");
 }
 
 }  // namespace
