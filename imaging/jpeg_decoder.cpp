@@ -6,6 +6,7 @@
 // DecodeJpeg, which destroys the decompressor on every path.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/orientation.h"
 
 namespace imaging {
 
@@ -90,6 +92,7 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_
     progress->progress_monitor = OnProgress;
     cinfo->progress = progress;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);  // Exif, for the orientation
     jpeg_read_header(cinfo, TRUE);
     // The header ends at the first scan's data: a file that stops there holds no pixel.
     if (cinfo->src->bytes_in_buffer == 0) {
@@ -142,6 +145,19 @@ bool SniffJpeg(std::span<const uint8_t> data)
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+namespace {
+
+// The orientation the first Exif APP1 segment gives; 1 without one.
+int Orientation(const jpeg_decompress_struct& cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return ExifOrientation({m->data, m->data_length});
+    return 1;
+}
+
+}  // namespace
+
 Picture DecodeJpeg(const DecodeSource& source)
 {
     jpeg_decompress_struct cinfo{};
@@ -153,9 +169,11 @@ Picture DecodeJpeg(const DecodeSource& source)
 
     Picture picture;
     std::vector<uint8_t> scratch;
+    int orientation = 1;
     bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), source.data.size());
     if (ok) {
         try {
+            orientation = Orientation(cinfo);
             picture = NewPicture("JPEG", cinfo.output_width, cinfo.output_height);
             if (cinfo.out_color_space == JCS_CMYK)
                 scratch.resize(static_cast<size_t>(cinfo.output_width) * 4);
@@ -170,6 +188,7 @@ Picture DecodeJpeg(const DecodeSource& source)
     if (!ok)
         Fail(err.truncated && err.inHeader ? std::string("Truncated JPEG data")
                                            : std::string("Invalid JPEG data: ") + err.message);
+    ApplyOrientation(picture, orientation);
     return picture;
 }
 

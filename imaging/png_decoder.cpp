@@ -8,6 +8,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/orientation.h"
 
 namespace imaging {
 
@@ -27,6 +28,28 @@ struct ImageGuard {
     if (std::strstr(message, "EOF") || std::strstr(message, "truncated") || std::strstr(message, "Not enough"))
         Fail("Truncated PNG data");
     Fail(std::string("Invalid PNG data: ") + message);
+}
+
+// The orientation of the file's eXIf chunk; 1 without one. libpng's simplified reader
+// does not hand chunks out, so the chunk list is walked here (length, type, data, CRC).
+int Orientation(std::span<const uint8_t> png)
+{
+    ByteReader in(png, "PNG");
+    try {
+        in.Skip(8);
+        while (!in.AtEnd()) {
+            const uint32_t length = in.U32BE();
+            std::span<const uint8_t> type = in.Bytes(4);
+            if (std::memcmp(type.data(), "eXIf", 4) == 0)
+                return ExifOrientation(in.Bytes(length));
+            if (std::memcmp(type.data(), "IEND", 4) == 0)
+                break;
+            in.Skip(static_cast<size_t>(length) + 4);
+        }
+    } catch (const DecodeError&) {
+        // A damaged chunk list: libpng has already read what it needs; keep the picture upright.
+    }
+    return 1;
 }
 
 }  // namespace
@@ -51,6 +74,7 @@ Picture DecodePng(const DecodeSource& source)
         image.format = PNG_FORMAT_BGR;
         if (!png_image_finish_read(&image, nullptr, picture.Pixels.Bits(), picture.Pixels.Stride(), nullptr))
             FailPng(image);
+        ApplyOrientation(picture, Orientation(source.data));
         return picture;
     }
     image.format = PNG_FORMAT_BGRA;
@@ -69,6 +93,7 @@ Picture DecodePng(const DecodeSource& source)
             *a++ = in[3];
         }
     }
+    ApplyOrientation(picture, Orientation(source.data));
     return picture;
 }
 
