@@ -131,7 +131,9 @@ bool NeedsSampleReader(TIFF* tif)
     if (!ReadLayout(tif, l))
         return false;
     const bool plainWidth = l.bits == 1 || l.bits == 2 || l.bits == 4 || l.bits == 8 || l.bits == 16;
-    return l.Lab() || l.sampleFormat != SAMPLEFORMAT_UINT || !plainWidth;
+    // libtiff's RGBA reader drops the alpha of grey pictures.
+    const bool greyAlpha = l.colours == 1 && l.alphaAt >= 0;
+    return l.Lab() || l.sampleFormat != SAMPLEFORMAT_UINT || !plainWidth || greyAlpha;
 }
 
 bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& picture)

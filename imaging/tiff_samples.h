@@ -12,7 +12,7 @@ namespace imaging {
 
 // True when the picture is one ReadTiffSamples reads and libtiff's RGBA reader does not
 // read as well: floating-point or signed samples, unsigned widths other than 1, 2, 4, 8
-// and 16, or Lab. Grey, RGB and Lab only, each with or without alpha.
+// and 16, Lab, grey with alpha. Grey, RGB and Lab only, each with or without alpha.
 bool NeedsSampleReader(TIFF* tif);
 
 // Reads the picture into picture, in stored row order (the caller applies the

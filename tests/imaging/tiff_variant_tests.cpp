@@ -204,7 +204,7 @@ TEST(TiffVariants, EverySampleWidthAndFormatGivesThePattern)
     }
 }
 
-TEST(TiffVariants, MinIsWhiteAndAlpha)
+TEST(TiffVariants, MinIsWhiteGreyAndAlpha)
 {
     Spec white;
     white.spp = 1, white.bits = 32, white.format = SAMPLEFORMAT_IEEEFP, white.photometric = PHOTOMETRIC_MINISWHITE;
@@ -213,6 +213,19 @@ TEST(TiffVariants, MinIsWhiteAndAlpha)
                                            }),
                                            "tif");
     ExpectPattern(inverted, true, "min-is-white float");
+
+    // Grey with alpha (libtiff's RGBA reader would drop the alpha).
+    Spec greyAlpha;
+    greyAlpha.spp = 2, greyAlpha.photometric = PHOTOMETRIC_MINISBLACK, greyAlpha.extra = EXTRASAMPLE_UNASSALPHA;
+    const Picture ga = DecodePicture(WriteTiff(greyAlpha,
+                                               [](uint32_t x, uint32_t y, int c) {
+                                                   return c == 0 ? kGrey[y][x] / 255.0 : (x == 2 ? 0.0 : 1.0);
+                                               }),
+                                     "tif");
+    ExpectPattern(ga, true, "grey with alpha");
+    ASSERT_TRUE(ga.HasAlpha());
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(ga.Alpha[static_cast<size_t>(x)], x == 2 ? 0 : 255) << x;
 
     // 2 x 2: red, green / blue, white with coverage 255, 128 / 0, 255, alpha stored apart
     // (unassociated) and premultiplied (associated).
