@@ -76,7 +76,9 @@ void PutSample(Bytes& row, size_t& bit, const Spec& s, double level)
 // sample(x, y, c) gives each sample as a level 0..1 (or the raw value for Lab).
 Bytes WriteTiff(const Spec& s, const std::function<double(uint32_t, uint32_t, int)>& sample)
 {
-    const std::string path = std::string(TEST_BINARY_DIR) + "/tiff-variant.tif";
+    // One file per test: ctest runs the tests in parallel processes.
+    const std::string path = std::string(TEST_BINARY_DIR) + "/tiff-variant-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tif";
     TIFF* tif = TIFFOpen(path.c_str(), s.mode);
     EXPECT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);
