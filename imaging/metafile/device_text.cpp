@@ -253,8 +253,8 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
         Charge(engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), bounds, ink) / 16);
         pen += advances[k];
     }
-    // Underline and strike-out: bands one twelfth of the em thick, below the baseline and
-    // through the middle of the small letters.
+    // Underline and strike-out: bands about a fourteenth of the em thick, below the
+    // baseline and through the middle of the small letters.
     const double thickness = std::max(1.0, std::round(em / 14));
     auto line = [&](double offset) {
         const std::vector<TPoint> band = cellPolygon(0, total / 64.0, -offset, offset + thickness);

@@ -313,7 +313,7 @@ constexpr Record kRecords[] = {
     {49,
      [](Device& d, const Fields& f) {
          Palette palette;
-         const uint32_t count = f.Bytes(14, 2)[0] | f.Bytes(14, 2)[1] << 8;
+         const uint32_t count = static_cast<uint16_t>(f.S16(14));
          const std::span<const uint8_t> entries = f.Bytes(16, 4 * size_t{count});
          for (size_t k = 0; k < count; ++k)
              palette.Entries.push_back(RGB(entries[4 * k], entries[4 * k + 1], entries[4 * k + 2]));
