@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imaging/format_registry.h"
+#include "tests/imaging/metafile_checks.h"
 #include "tests/imaging/metafile_writer.h"
 
 using namespace imaging;
