@@ -154,10 +154,11 @@ bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& pictur
         Fail("Invalid TIFF data: empty strips or tiles");
     const int planes = l.separate ? l.spp : 1;
     const int perPlane = l.separate ? 1 : l.spp;
+    // Tile sides come from the file: compared before they are multiplied.
     const uint64_t rowBytes = (uint64_t{unitWidth} * perPlane * l.bits + 7) / 8;
-    const uint64_t unitBytes = rowBytes * unitHeight;
-    if (unitBytes > kMaxUnitBytes)
+    if (rowBytes > kMaxUnitBytes / unitHeight)
         Fail("Unsupported TIFF picture: strips or tiles too large");
+    const uint64_t unitBytes = rowBytes * unitHeight;
 
     picture = NewPicture("TIFF", width, height, l.alphaAt >= 0);
     std::vector<std::vector<uint8_t>> unit(static_cast<size_t>(planes), std::vector<uint8_t>(unitBytes));
