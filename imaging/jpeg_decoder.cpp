@@ -106,6 +106,40 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_
     return true;
 }
 
+// A file cut inside a marker segment (a table between the scans of a progressive picture,
+// say) would make libjpeg read its own end-of-data filler as table bytes and give up. The
+// data up to the last whole segment is what libjpeg gets: it then meets the end at a marker
+// and shows the scans before it. Entropy-coded data is kept whole, cut or not.
+size_t WholeSegments(std::span<const uint8_t> d)
+{
+    size_t i = 2;  // after the start marker
+    while (i + 1 < d.size()) {
+        if (d[i] != 0xFF) {  // scan data: on to the next 0xFF
+            const void* next = std::memchr(d.data() + i, 0xFF, d.size() - i);
+            if (!next)
+                break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(next) - d.data());
+            continue;
+        }
+        const uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+        } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;  // a stuffed zero, TEM, a restart marker: no length follows
+        } else if (marker == 0xD9) {
+            break;  // the end marker: what follows is not the picture's
+        } else {
+            if (i + 4 > d.size())
+                return i;
+            const size_t end = i + 2 + (d[i + 2] << 8 | d[i + 3]);
+            if (end > d.size())
+                return i;
+            i = end;
+        }
+    }
+    return d.size();
+}
+
 // Adobe writers store CMYK inverted (0 = full ink), and so does libjpeg's output for them.
 void CmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool adobe)
 {
@@ -170,7 +204,7 @@ Picture DecodeJpeg(const DecodeSource& source)
     Picture picture;
     std::vector<uint8_t> scratch;
     int orientation = 1;
-    bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), source.data.size());
+    bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), WholeSegments(source.data));
     if (ok) {
         try {
             orientation = Orientation(cinfo);

@@ -3,6 +3,7 @@
 // refuses a shortened file with an error and reads no byte outside its buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -145,7 +146,8 @@ TEST_P(FixtureTest, LoadsTheExpectedPixels)
 }
 
 // Every prefix decodes or throws DecodeError (the sanitizers watch the reads); the first
-// half of the file never decodes.
+// half of the file never decodes. (A JPEG shows whatever its scans hold once they have
+// begun: it is cut before its first scan's data if that comes earlier.)
 TEST_P(FixtureTest, RefusesShortenedFiles)
 {
     const FixtureCase& c = GetParam();
@@ -159,8 +161,11 @@ TEST_P(FixtureTest, RefusesShortenedFiles)
         } catch (const DecodeError&) {
         }
     }
+    size_t half = bytes.size() / 2;
+    if (extension == "jpg")
+        half = std::min(half, FirstScanData(bytes));
     try {
-        DecodePicture(std::span(bytes.data(), bytes.size() / 2), extension);
+        DecodePicture(std::span(bytes.data(), half), extension);
         ADD_FAILURE() << c.file << " cut in half was read without error";
     } catch (const DecodeError& e) {
         EXPECT_FALSE(std::string(e.what()).empty());

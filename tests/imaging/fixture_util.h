@@ -22,6 +22,16 @@ inline std::vector<uint8_t> ReadFixture(const std::string& name)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Where a JPEG's first scan's entropy-coded data starts (after the first SOS segment); 0
+// when it has none.
+inline size_t FirstScanData(const std::vector<uint8_t>& jpeg)
+{
+    for (size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            return i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    return 0;
+}
+
 // colour: 5 x 3, fifteen distinct colours, rows top-down.
 inline const TColor kColour[3][5] = {
     {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(0, 0, 0)},

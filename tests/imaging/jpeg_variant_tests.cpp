@@ -15,15 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Where the first scan's entropy-coded data starts: after the first SOS segment.
-size_t FirstScanData(const Bytes& jpeg)
-{
-    for (size_t i = 2; i + 3 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
-            return i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
-    return 0;
-}
-
 Bytes Concat(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -68,15 +59,16 @@ TEST(JpegVariants, ShowsThePrimaryPictureWhateverFollowsIt)
     EXPECT_EQ(DecodePicture(progressiveUnended, "jpg").Pixels, DecodePicture(progressive, "jpg").Pixels);
 }
 
-// A file cut inside its scan data shows what it holds; one that ends before any scan data
-// is refused.
+// A file cut anywhere after its first scan's data has begun shows what it holds (a
+// progressive one also when cut inside the tables between its scans); one that ends before
+// any scan data is refused.
 TEST(JpegVariants, CutFilesDecodeOnceTheirScanDataHasBegun)
 {
     for (const char* name : {"quad.jpg", "quad-progressive.jpg", "quad-cmyk.jpg"}) {
         const Bytes file = ReadFixture(name);
         const size_t scan = FirstScanData(file);
         ASSERT_GT(scan, 0u) << name;
-        for (size_t n : {scan + 1, (scan + file.size()) / 2, file.size() - 3}) {
+        for (size_t n = scan + 1; n < file.size(); ++n) {
             try {
                 const Picture p = DecodePicture(Prefix(file, n), "jpg");
                 EXPECT_EQ(p.Width(), 16) << name << " cut to " << n;
