@@ -141,6 +141,10 @@ def exif_orientation(value):
     return exif.tobytes()
 
 
+# Samples deeper than 8 bits that are not multiples of 257, so the scaling down is tested.
+DEEP = ["-evaluate", "multiply", "0.9", "-depth", "16"]
+
+
 def define(v):
     # BMP
     v.pil("BMP", "1-bit", "mono", "mono.bmp")
@@ -160,9 +164,9 @@ def define(v):
         v.pil("PNG", mode, source, "%s.png" % mode, mode=mode)
     v.pil("PNG", "palette with transparency", "palette", "palette-trns.png", transparency=3)
     v.im("PNG", "grey 2-bit", "grey", "grey2.png", ["-colorspace", "Gray", "-depth", "2"])
-    v.im("PNG", "48-bit", "rgb", "rgb48.png", ["-depth", "16"], 1)
-    v.im("PNG", "64-bit", "rgba", "rgba64.png", ["-depth", "16"], 1)
-    v.im("PNG", "16-bit grey", "grey", "grey16.png", ["-depth", "16", "-colorspace", "Gray"], 1)
+    v.im("PNG", "48-bit", "rgb", "rgb48.png", DEEP, 1, coder="PNG48")
+    v.im("PNG", "64-bit", "rgba", "rgba64.png", DEEP, 1, coder="PNG64")
+    v.im("PNG", "16-bit grey", "grey", "grey16.png", DEEP + ["-colorspace", "Gray", "-define", "png:bit-depth=16"], 1)
     v.im("PNG", "interlaced", "rgb", "interlaced.png", ["-interlace", "PNG"])
     # GIF
     v.pil("GIF", "palette", "palette", "palette.gif")
@@ -180,8 +184,11 @@ def define(v):
     v.pil("JPEG", "CMYK", "rgb", "cmyk.jpg", 2, mode="CMYK")
     for value in (3, 6, 8):
         v.pil("JPEG", "EXIF orientation %d" % value, "rgb", "exif%d.jpg" % value, 1, exif=exif_orientation(value))
-    v.im("JPEG", "arithmetic coding", "rgb", "arithmetic.jpg", ["-define", "jpeg:arithmetic-coding=true"], 1, "pil")
-    v.im("JPEG", "restart markers", "rgb", "restart.jpg", ["-define", "jpeg:restart-interval=1"], 1, "pil")
+    # jpegtran recodes losslessly: arithmetic coding, restart markers every MCU row.
+    for variant, name, option in (("arithmetic coding", "arithmetic.jpg", ["-arithmetic"]),
+                                  ("restart markers", "restart.jpg", ["-restart", "1"])):
+        v.derived("JPEG", variant, name, lambda option=option: subprocess.run(
+            ["jpegtran"] + option + [v.path("rgb-0.jpg")], check=True, capture_output=True).stdout, 1)
     v.derived("JPEG", "second picture appended", "appended.jpg",
               lambda: open(v.path("rgb-0.jpg"), "rb").read() + open(v.path("progressive.jpg"), "rb").read(), 1)
     # TIFF
@@ -194,13 +201,13 @@ def define(v):
     v.pil("TIFF", "RGB JPEG", "rgb", "rgb-jpeg.tif", 1, compression="jpeg")
     v.pil("TIFF", "RGBA", "rgba", "rgba.tif")
     v.pil("TIFF", "CMYK", "rgb", "cmyk.tif", 1, mode="CMYK")
-    v.im("TIFF", "16-bit big-endian", "rgb", "rgb16-msb.tif", ["-depth", "16", "-define", "tiff:endian=msb"], 1)
+    v.im("TIFF", "16-bit big-endian", "rgb", "rgb16-msb.tif", DEEP + ["-define", "tiff:endian=msb"], 1)
     v.im("TIFF", "tiles", "rgb", "tiles.tif", ["-define", "tiff:tile-geometry=16x16"])
     v.im("TIFF", "planes", "rgb", "planes.tif", ["-interlace", "plane"])
     v.im("TIFF", "predictor", "rgb", "predictor.tif", ["-compress", "LZW", "-define", "tiff:predictor=2"])
-    v.im("TIFF", "32-bit float", "rgb", "float32.tif", ["-depth", "32", "-define", "quantum:format=floating-point"], 1)
-    v.im("TIFF", "16-bit float", "rgb", "float16.tif", ["-depth", "16", "-define", "quantum:format=floating-point"], 1)
-    v.im("TIFF", "32-bit integer", "rgb", "int32.tif", ["-depth", "32"], 1)
+    v.im("TIFF", "32-bit float", "rgb", "float32.tif", DEEP[:-1] + ["32", "-define", "quantum:format=floating-point"], 1)
+    v.im("TIFF", "16-bit float", "rgb", "float16.tif", DEEP + ["-define", "quantum:format=floating-point"], 1)
+    v.im("TIFF", "32-bit integer", "rgb", "int32.tif", DEEP[:-1] + ["32"], 1)
     v.im("TIFF", "grey with alpha", "rgba", "grey-alpha.tif", ["-colorspace", "Gray"], 1)
     v.im("TIFF", "BigTIFF", "rgb", "big.tif", [], coder="TIFF64")
     # ImageMagick's Lab strays from the CIE formulas by up to 0.3 in a* (and writes negative
@@ -224,7 +231,7 @@ def define(v):
     for source in ("grey", "rgb", "rgba"):
         v.pil("SGI", source, source, "%s.sgi" % source)
     v.im("SGI", "RLE", "rgb", "rle.sgi", ["-compress", "RLE"], 0, "pil")
-    v.im("SGI", "16-bit", "rgb", "rgb16.sgi", ["-depth", "16"], 1)
+    v.im("SGI", "16-bit", "rgb", "rgb16.sgi", DEEP, 1)
     # Netpbm
     v.pil("Netpbm", "raw PBM", "mono", "mono.pbm")
     v.pil("Netpbm", "raw PGM", "grey", "grey.pgm")
@@ -232,8 +239,8 @@ def define(v):
     v.im("Netpbm", "plain PBM", "mono", "plain.pbm", ["-compress", "none"])
     v.im("Netpbm", "plain PGM", "grey", "plain.pgm", ["-compress", "none"])
     v.im("Netpbm", "plain PPM", "rgb", "plain.ppm", ["-compress", "none"])
-    v.im("Netpbm", "16-bit PGM", "grey", "grey16.pgm", ["-depth", "16"], 1)
-    v.im("Netpbm", "16-bit PPM", "rgb", "rgb16.ppm", ["-depth", "16"], 1)
+    v.im("Netpbm", "16-bit PGM", "grey", "grey16.pgm", DEEP, 1)
+    v.im("Netpbm", "16-bit PPM", "rgb", "rgb16.ppm", DEEP, 1)
     # Photoshop (the merged picture)
     v.im("PSD", "RGB", "rgb", "rgb.psd", [], 0, "pil")
     v.im("PSD", "grey", "grey", "grey.psd", ["-colorspace", "Gray"], 0, "pil")
