@@ -66,17 +66,32 @@ private:
 
 void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List, ListedPaths& listed)
 {
+    // One pass over the folder; the names go to the group of the first pattern they match.
     std::vector<std::string> names;
-    for (const char* pattern : kFolderPicturePatterns) {
-        ListFiles(Folder, pattern, names, true);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            std::string la = config::LowerAscii(a), lb = config::LowerAscii(b);
-            return la != lb ? la < lb : a < b;
-        });
-        for (std::string& name : names)
-            name.insert(0, Folder);
-        listed.Append(std::move(names), List);
-        names.clear();
+    ListFiles(Folder, "*", names, true);
+    struct Named {
+        size_t group;
+        std::string key;  // the name with ASCII letters folded
+        std::string name;
+    };
+    std::vector<Named> pictures;
+    for (std::string& name : names) {
+        for (size_t g = 0; g < std::size(kFolderPicturePatterns); ++g) {
+            if (MatchesWildcard(name, kFolderPicturePatterns[g])) {
+                pictures.push_back({g, config::LowerAscii(name), std::move(name)});
+                break;
+            }
+        }
+    }
+    std::sort(pictures.begin(), pictures.end(), [](const Named& a, const Named& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        return a.key != b.key ? a.key < b.key : a.name < b.name;
+    });
+    for (Named& p : pictures) {
+        std::string path = Folder + p.name;
+        if (listed.Add(path))
+            List.push_back(std::move(path));
     }
 }
 

@@ -1,14 +1,19 @@
 // Decoding a 24-megapixel (6000 x 4000) JPEG, the size of a camera picture, as the
-// slideshow does it before each picture. The picture is made here with libjpeg: smooth
-// gradients with fine texture, so that it compresses like a photograph, not like a flat fill.
+// slideshow does it before each picture, and preparing it for a screen. The picture is
+// made here with libjpeg: smooth gradients with fine texture, so that it compresses like a
+// photograph, not like a flat fill.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
+#include "graphics/area_scale.h"
+#include "graphics/stretch.h"
 #include "imaging/format_registry.h"
 
 namespace {
@@ -61,5 +66,59 @@ void BM_DecodeJpeg6000x4000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
 BENCHMARK(BM_DecodeJpeg6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Preparing that picture for a 1920 x 1080 screen with SmoothScaling=1, side by side with
+// today's way (full decode, rows and columns dropped) and with ImageMagick's fastest way
+// (`convert -define jpeg:size=` with `-resize`, writing nowhere), process start included.
+constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
+
+const std::vector<uint8_t>& CameraJpeg()
+{
+    static const std::vector<uint8_t> jpeg = MakeJpeg(6000, 4000, 90);
+    return jpeg;
+}
+
+void BM_PrepareSmooth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        imaging::Picture p = imaging::DecodePicture(CameraJpeg(), "jpg", {}, {kScreenWidth, kScreenHeight});
+        const imaging::FittedSize fit = imaging::FitInto(6000, 4000, kScreenWidth, kScreenHeight);
+        Bitmap fitted = AreaScale(p.Pixels, fit.width, fit.height);
+        benchmark::DoNotOptimize(fitted.Bits());
+    }
+}
+BENCHMARK(BM_PrepareSmooth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PrepareDroppingRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        imaging::Picture p = imaging::DecodePicture(CameraJpeg(), "jpg");
+        const imaging::FittedSize fit = imaging::FitInto(6000, 4000, kScreenWidth, kScreenHeight);
+        Bitmap fitted(fit.width, fit.height);
+        StretchCopy(fitted, 0, 0, fit.width, fit.height, p.Pixels, 0, 0, p.Width(), p.Height());
+        benchmark::DoNotOptimize(fitted.Bits());
+    }
+}
+BENCHMARK(BM_PrepareDroppingRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ImageMagickConvert(benchmark::State& state)
+{
+    const std::string file = "/tmp/imagesaver-bench-camera-" + std::to_string(::getpid()) + ".jpg";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::fwrite(CameraJpeg().data(), 1, CameraJpeg().size(), out);
+        std::fclose(out);
+    }
+    const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+    const std::string command = "convert -define jpeg:size=" + size + " '" + file + "' -resize " + size + " null:";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ImageMagick's convert failed");
+            break;
+        }
+    }
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_ImageMagickConvert)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
