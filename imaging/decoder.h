@@ -9,11 +9,22 @@
 
 namespace imaging {
 
+// The box a picture will be shrunk into, sides in proportion, by a caller that averages
+// as it shrinks; 0 x 0 when the picture is wanted at its full size. A decoder may then
+// give a smaller picture, as long as it is at least the size its fit into the box takes
+// (the JPEG decoder reads at a reduced DCT scale: far less work for a camera picture).
+struct FitBox {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // What a decoder reads: the file's bytes and, when they came from a file, its path. Only
 // the Dr. Halo decoder looks at the path, for the palette file kept beside the picture.
 struct DecodeSource {
     std::span<const uint8_t> data;
     std::filesystem::path path;
+    FitBox fit{};
 };
 
 struct Decoder {

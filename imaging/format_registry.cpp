@@ -142,12 +142,13 @@ const Decoder* SniffPictureFormat(std::span<const uint8_t> data)
     return nullptr;
 }
 
-Picture DecodePicture(std::span<const uint8_t> data, std::string_view extension, const std::filesystem::path& path)
+Picture DecodePicture(std::span<const uint8_t> data, std::string_view extension, const std::filesystem::path& path,
+                      FitBox fit)
 {
     const PictureFormat* format = FindPictureFormat(extension);
     if (!format)
         Fail("Unknown picture file extension (." + std::string(extension) + ")");
-    return format->decoder->decode(DecodeSource{data, path});
+    return format->decoder->decode(DecodeSource{data, path, fit});
 }
 
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& file)
@@ -165,14 +166,14 @@ std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& file)
     return bytes;
 }
 
-Picture LoadPicture(const std::filesystem::path& file)
+Picture LoadPicture(const std::filesystem::path& file, FitBox fit)
 {
     const std::string extension = PictureExtension(file.string());
     // The extension is checked before the file is read, as the registry did.
     if (!FindPictureFormat(extension))
         Fail("Unknown picture file extension (." + extension + ")");
     const std::vector<uint8_t> bytes = ReadPictureFile(file);
-    return DecodePicture(bytes, extension, file);
+    return DecodePicture(bytes, extension, file, fit);
 }
 
 }  // namespace imaging

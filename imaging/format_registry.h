@@ -38,12 +38,13 @@ const Decoder* SniffPictureFormat(std::span<const uint8_t> data);
 
 // Decodes bytes as a file with this extension would be (the slideshow decodes inverted
 // picture files from memory). An extension without entry throws
-// "Unknown picture file extension (.ext)". path, when given, names the file the bytes came from.
+// "Unknown picture file extension (.ext)". path, when given, names the file the bytes came from;
+// fit, when given, lets the decoder give a smaller picture (see FitBox).
 Picture DecodePicture(std::span<const uint8_t> data, std::string_view extension,
-                      const std::filesystem::path& path = {});
+                      const std::filesystem::path& path = {}, FitBox fit = {});
 
 // Reads the file and decodes it by its extension.
-Picture LoadPicture(const std::filesystem::path& file);
+Picture LoadPicture(const std::filesystem::path& file, FitBox fit = {});
 
 // The whole file; throws DecodeError when it cannot be read or is larger than any picture we take.
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& file);

@@ -1,8 +1,26 @@
 #include "imaging/picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace imaging {
+
+FittedSize FitInto(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight)
+{
+    int32_t w, h;
+    if (static_cast<double>(width) / boxWidth > static_cast<double>(height) / boxHeight) {
+        const double r = static_cast<double>(width) / boxWidth;
+        w = boxWidth;
+        h = static_cast<int32_t>(std::trunc(height / r));
+    } else {
+        const double r = static_cast<double>(height) / boxHeight;
+        h = boxHeight;
+        w = static_cast<int32_t>(std::trunc(width / r));
+    }
+    // A very long, thin picture keeps at least one row or column rather than vanishing.
+    return {std::max(w, 1), std::max(h, 1)};
+}
 
 void CheckPictureSize(const char* format, int64_t width, int64_t height)
 {

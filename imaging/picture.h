@@ -15,6 +15,10 @@ struct Picture {
     Bitmap Pixels;
     // Width * Height bytes, rows top-down, no padding; empty when the picture is opaque.
     std::vector<uint8_t> Alpha;
+    // The size the file holds when the decoder gave a reduced picture for a FitBox, so that
+    // the fit comes out as from the full picture; 0 x 0 otherwise.
+    int32_t FullWidth = 0;
+    int32_t FullHeight = 0;
 
     int32_t Width() const { return Pixels.Width(); }
     int32_t Height() const { return Pixels.Height(); }
@@ -29,6 +33,14 @@ class DecodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The size a width x height picture takes when scaled to fit boxWidth x boxHeight with its
+// sides in proportion: the side that is relatively longer fills the box, the other is cut
+// toward zero, and neither is less than 1. The box sides must be positive.
+struct FittedSize {
+    int32_t width, height;
+};
+FittedSize FitInto(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
 
 // Pictures whose header claims more pixels than this are refused before any allocation.
 inline constexpr int64_t kMaxPicturePixels = 100'000'000;

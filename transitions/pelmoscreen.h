@@ -30,6 +30,7 @@
 #include "graphics/color.h"
 #include "graphics/rect.h"
 #include "graphics/region.h"
+#include "imaging/decoder.h"
 #include "platform/control_host.h"
 #include "platform/text_painter.h"
 #include "transitions/picture_holder.h"
@@ -196,6 +197,8 @@ public:
     void DrawCaption(Bitmap& canvas);
     void PadPicture();
     void PrepareLoadedPicture();
+    // The box the next picture will be fitted into when it is shrunk smoothly; else none.
+    imaging::FitBox SmoothFitBox() const;
 
 protected:
     virtual void PictureChanged();
@@ -260,7 +263,9 @@ public:
 
 // Loads fileName into picture by its extension and flattens what is not a JPEG, GIF or
 // BMP onto control's Color. Raises imaging::DecodeError when the file cannot be read.
-void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName);
+// fit lets the decoder give a picture reduced toward that box (see imaging::FitBox).
+void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName,
+                     imaging::FitBox fit = {});
 // The same from the bytes of a file named fileName.
 void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
-                     const std::string& fileName);
+                     const std::string& fileName, imaging::FitBox fit = {});

@@ -47,22 +47,30 @@ void AssignLoaded(const TCustomPelmoscreen& control, PictureHolder& picture, ima
 
 }  // namespace
 
-void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName)
+void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName,
+                     imaging::FitBox fit)
 {
-    AssignLoaded(control, picture, imaging::LoadPicture(fileName), fileName);
+    AssignLoaded(control, picture, imaging::LoadPicture(fileName, fit), fileName);
 }
 
 void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
-                     const std::string& fileName)
+                     const std::string& fileName, imaging::FitBox fit)
 {
-    AssignLoaded(control, picture, imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName),
-                 fileName);
+    AssignLoaded(control, picture,
+                 imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName);
+}
+
+imaging::FitBox TCustomPelmoscreen::SmoothFitBox() const
+{
+    if (!SmoothScaling || !PrepareOnLoad || (ImageSize != 0 && ImageSize != 2))
+        return {};
+    return {m_width, m_height};
 }
 
 void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
 {
     try {
-        LoadPictureFile(*this, m_picture, fileName);
+        LoadPictureFile(*this, m_picture, fileName, SmoothFitBox());
         PrepareLoadedPicture();
     } catch (const std::exception&) {
         // A picture that cannot be read leaves the previous one in place; the show goes on.
@@ -72,7 +80,7 @@ void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
 void TCustomPelmoscreen::LoadPicture(std::span<const uint8_t> data, const std::string& fileName)
 {
     try {
-        LoadPictureData(*this, m_picture, data, fileName);
+        LoadPictureData(*this, m_picture, data, fileName, SmoothFitBox());
         PrepareLoadedPicture();
     } catch (const std::exception&) {
         // As above: the previous picture stays.
@@ -110,20 +118,10 @@ void TCustomPelmoscreen::FitPicture(uint8_t mode)
     if (mode == 0 || mode == 2) {
         if (mode == 0 && !larger)
             return;
-        int32_t w, h;
-        if (static_cast<double>(pw) / W > static_cast<double>(ph) / H) {
-            const double r = static_cast<double>(pw) / W;
-            w = W;
-            h = static_cast<int32_t>(std::trunc(ph / r));
-        } else {
-            const double r = static_cast<double>(ph) / H;
-            h = H;
-            w = static_cast<int32_t>(std::trunc(pw / r));
-        }
-        // A very long, thin picture keeps at least one row or column rather than
-        // vanishing (an empty picture would never start a transition).
-        w = std::max(w, 1);
-        h = std::max(h, 1);
+        // A picture decoded at a reduced scale fits as the full one would have.
+        const imaging::Picture& full = m_picture.Graphic();
+        const auto [w, h] = full.FullWidth > 0 ? imaging::FitInto(full.FullWidth, full.FullHeight, W, H)
+                                               : imaging::FitInto(pw, ph, W, H);
         if (SmoothScaling && w < pw) {
             // Transparent parts take the control's colour first, as they would when drawn,
             // so that the average is the average of what shows.
