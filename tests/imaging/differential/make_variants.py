@@ -163,6 +163,8 @@ def define(v):
     for mode, source in (("1", "mono"), ("L", "grey"), ("LA", "rgba"), ("P", "palette"), ("RGB", "rgb"), ("RGBA", "rgba")):
         v.pil("PNG", mode, source, "%s.png" % mode, mode=mode)
     v.pil("PNG", "palette with transparency", "palette", "palette-trns.png", transparency=3)
+    for value in (5, 6):
+        v.pil("PNG", "eXIf orientation %d" % value, "rgba", "exif%d.png" % value, exif=exif_orientation(value))
     v.im("PNG", "grey 2-bit", "grey", "grey2.png", ["-colorspace", "Gray", "-depth", "2"])
     v.im("PNG", "48-bit", "rgb", "rgb48.png", DEEP, 1, coder="PNG48")
     v.im("PNG", "64-bit", "rgba", "rgba64.png", DEEP, 1, coder="PNG64")
@@ -182,7 +184,7 @@ def define(v):
     v.pil("JPEG", "optimised tables", "rgb", "optimised.jpg", 1, optimize=True)
     v.pil("JPEG", "quality 30", "rgb", "q30.jpg", 1, quality=30)
     v.pil("JPEG", "CMYK", "rgb", "cmyk.jpg", 2, mode="CMYK")
-    for value in (3, 6, 8):
+    for value in range(2, 9):
         v.pil("JPEG", "EXIF orientation %d" % value, "rgb", "exif%d.jpg" % value, 1, exif=exif_orientation(value))
     # jpegtran recodes losslessly: arithmetic coding, restart markers every MCU row.
     for variant, name, option in (("arithmetic coding", "arithmetic.jpg", ["-arithmetic"]),
