@@ -106,6 +106,31 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_
     return true;
 }
 
+// A picture that will be shrunk smoothly into box needs no more pixels than its fit there:
+// the smallest of libjpeg's scalings n/8 whose output still covers the fitted size, when
+// that is below the scale already chosen. A 6000 x 4000 photo for a 1080p screen is read
+// at 3/8, a sixth of the work of the full size.
+bool ScaleTowardBox(jpeg_decompress_struct* cinfo, ErrorManager* err, int32_t boxWidth, int32_t boxHeight)
+{
+    if (setjmp(err->jump))
+        return false;
+    const unsigned chosenNum = cinfo->scale_num, chosenDenom = cinfo->scale_denom;
+    const FittedSize fit = FitInto(static_cast<int32_t>(cinfo->image_width),
+                                   static_cast<int32_t>(cinfo->image_height), boxWidth, boxHeight);
+    for (unsigned n = 1; n * chosenDenom < 8 * chosenNum; ++n) {
+        cinfo->scale_num = n;
+        cinfo->scale_denom = 8;
+        jpeg_calc_output_dimensions(cinfo);
+        if (static_cast<int32_t>(cinfo->output_width) >= fit.width &&
+            static_cast<int32_t>(cinfo->output_height) >= fit.height)
+            return true;
+    }
+    cinfo->scale_num = chosenNum;
+    cinfo->scale_denom = chosenDenom;
+    jpeg_calc_output_dimensions(cinfo);
+    return true;
+}
+
 // A file cut inside a marker segment (a table between the scans of a progressive picture,
 // say) would make libjpeg read its own end-of-data filler as table bytes and give up. The
 // data up to the last whole segment is what libjpeg gets: it then meets the end at a marker
@@ -205,9 +230,18 @@ Picture DecodeJpeg(const DecodeSource& source)
     std::vector<uint8_t> scratch;
     int orientation = 1;
     bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), WholeSegments(source.data));
+    if (ok)
+        orientation = Orientation(cinfo);
+    // The box stands upright; the stored rows may lie on their side.
+    const bool sideways = orientation >= 5 && orientation <= 8;
+    if (ok && !source.fit.Empty())
+        ok = sideways ? ScaleTowardBox(&cinfo, &err, source.fit.height, source.fit.width)
+                      : ScaleTowardBox(&cinfo, &err, source.fit.width, source.fit.height);
+    const bool reduced = ok && !source.fit.Empty() && cinfo.output_width < cinfo.image_width;
+    const auto storedWidth = static_cast<int32_t>(cinfo.image_width);
+    const auto storedHeight = static_cast<int32_t>(cinfo.image_height);
     if (ok) {
         try {
-            orientation = Orientation(cinfo);
             picture = NewPicture("JPEG", cinfo.output_width, cinfo.output_height);
             if (cinfo.out_color_space == JCS_CMYK)
                 scratch.resize(static_cast<size_t>(cinfo.output_width) * 4);
@@ -223,6 +257,10 @@ Picture DecodeJpeg(const DecodeSource& source)
         Fail(err.truncated && err.inHeader ? std::string("Truncated JPEG data")
                                            : std::string("Invalid JPEG data: ") + err.message);
     ApplyOrientation(picture, orientation);
+    if (reduced) {
+        picture.FullWidth = sideways ? storedHeight : storedWidth;
+        picture.FullHeight = sideways ? storedWidth : storedHeight;
+    }
     return picture;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "graphics/area_scale.h"
@@ -111,12 +112,21 @@ void BM_ImageMagickConvert(benchmark::State& state)
     }
     const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
     const std::string command = "convert -define jpeg:size=" + size + " '" + file + "' -resize " + size + " null:";
+    // The processor time convert takes (all its threads), to set beside our CPU column.
+    auto childCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = childCpuMs();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("ImageMagick's convert failed");
             break;
         }
     }
+    state.counters["convert_cpu_ms"] = (childCpuMs() - before) / static_cast<double>(state.iterations());
     std::remove(file.c_str());
 }
 BENCHMARK(BM_ImageMagickConvert)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

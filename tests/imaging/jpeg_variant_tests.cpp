@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "graphics/area_scale.h"
 #include "imaging/format_registry.h"
 #include "tests/imaging/fixture_util.h"
 
@@ -111,6 +114,53 @@ TEST(JpegVariants, PicturesPastTheSizeLimitAreDecodedScaledDown)
                 << "block " << block;
     }
     EXPECT_EQ(p.Pixels.Pixel(3000, 3000), RGB(128, 128, 128));
+}
+
+// A picture that will be shrunk smoothly into a box is decoded at the smallest DCT scale
+// that still covers its fit there, the box turned with the picture when the picture lies
+// on its side; the full size is kept for the fit. The reduced picture looks like the full
+// one averaged down.
+TEST(JpegVariants, DecodesTowardTheBoxItWillBeShrunkInto)
+{
+    const std::filesystem::path dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-jpeg-fit";
+    std::filesystem::create_directories(dir);
+    const std::string d = dir.string();
+    const std::string command = "cd '" + d + "' && convert -size 400x640 gradient:red-blue -rotate 90 "
+                                "-quality 95 flat.jpg && rm -f side.jpg && exiftool -q -q -n "
+                                "-Orientation=6 -o side.jpg flat.jpg";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    struct Case {
+        const char* file;
+        FitBox box;
+        int32_t width, height;          // as decoded, upright
+        int32_t fullWidth, fullHeight;  // 0 x 0: not reduced
+    } const cases[] = {
+        {"flat.jpg", {}, 640, 400, 0, 0},
+        {"flat.jpg", {100, 100}, 160, 100, 640, 400},  // fit 100 x 62: 2/8
+        {"flat.jpg", {400, 250}, 400, 250, 640, 400},  // fit exactly 5/8
+        {"flat.jpg", {399, 250}, 400, 250, 640, 400},  // fit 399 x 249: still 5/8
+        {"flat.jpg", {1000, 1000}, 640, 400, 0, 0},    // enlarged: nothing to gain
+        {"side.jpg", {}, 400, 640, 0, 0},
+        {"side.jpg", {800, 400}, 250, 400, 400, 640},  // fit 250 x 400 upright: 5/8
+        {"side.jpg", {100, 100}, 100, 160, 400, 640},  // fit 62 x 100 upright: 2/8
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.file) + " into " + std::to_string(c.box.width) + "x" +
+                                 std::to_string(c.box.height);
+        const Picture p = LoadPicture(dir / c.file, c.box);
+        EXPECT_EQ(p.Width(), c.width) << name;
+        EXPECT_EQ(p.Height(), c.height) << name;
+        EXPECT_EQ(p.FullWidth, c.fullWidth) << name;
+        EXPECT_EQ(p.FullHeight, c.fullHeight) << name;
+        if (c.fullWidth == 0)
+            continue;
+        const Bitmap full = AreaScale(LoadPicture(dir / c.file).Pixels, p.Width(), p.Height());
+        int worst = 0;
+        for (int32_t y = 0; y < p.Height(); ++y)
+            for (int32_t x = 0; x < 3 * p.Width(); ++x)
+                worst = std::max(worst, std::abs(p.Pixels.Row(y)[x] - full.Row(y)[x]));
+        EXPECT_LE(worst, 8) << name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its transition: fits, crop, background, caption, padding, loading by extension.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -140,6 +141,17 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     control->PictureRef().Assign(std::move(stripes));
     control->FitPicture(0);
     EXPECT_EQ(control->Picture().Graphic().Pixels, Plain(1024, 768, RGB(131, 131, 131)));
+
+    // A JPEG read at a reduced scale (7/8 here: 963 x 769) fits as the full picture does,
+    // 962 x 768, not as the reduced one would (961 x 768).
+    const auto jpeg = TempFile("smooth-fit.jpg");
+    ASSERT_EQ(std::system(("convert -size 1100x878 gradient:navy-gold '" + jpeg.string() + "'").c_str()), 0);
+    for (const bool smooth : {false, true}) {
+        control->SmoothScaling = smooth;
+        control->LoadPicture(jpeg.string());
+        EXPECT_EQ(RectWidth(control->PictureRect), 962) << smooth;
+        EXPECT_EQ(RectHeight(control->PictureRect), 768) << smooth;
+    }
 }
 
 TEST_F(CompositionTest, CropTakesTheMiddle)
