@@ -281,6 +281,10 @@ private:
     void DrawShape(const TRect& box, TPoint corner);
     void FillAndStroke(const std::vector<Figure>& figures, bool fill, bool stroke);
     std::vector<PointD> ArcPoints(PointD a, PointD b, PointD start, PointD end) const;
+    // The ellipse in the logical box a-b as a closed outline of logical points.
+    std::vector<PointD> EllipsePoints(PointD a, PointD b) const;
+    // True when the mapping turns or shears, so upright boxes stop being upright.
+    bool Turned() const;
     std::vector<PointD> BezierPoints(PointD start, std::span<const PointD> controls) const;
     void AddToPath(std::vector<TPoint> points, bool closed);
     bool Recording() const { return m_pathOpen; }

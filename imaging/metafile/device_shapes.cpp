@@ -322,39 +322,64 @@ void Device::DrawShape(const TRect& box, TPoint corner)
     PaintColor(shape(outer).Subtract(inside), pen.Color);
 }
 
+bool Device::Turned() const
+{
+    const PointD o = ToPicture({0, 0}), x = ToPicture({1, 0}), y = ToPicture({0, 1});
+    const double skew = std::abs(x.Y - o.Y) + std::abs(y.X - o.X), scale = std::abs(x.X - o.X) + std::abs(y.Y - o.Y);
+    return skew > 1e-9 * scale;
+}
+
+std::vector<PointD> Device::EllipsePoints(PointD a, PointD b) const
+{
+    const PointD p = ToPicture(a), q = ToPicture(b);
+    const double size = std::hypot(q.X - p.X, q.Y - p.Y);
+    const int steps = static_cast<int>(std::clamp(std::isfinite(size) ? size : 0.0, 16.0, 1024.0));
+    const double cx = (a.X + b.X) / 2, cy = (a.Y + b.Y) / 2, rx = (b.X - a.X) / 2, ry = (b.Y - a.Y) / 2;
+    std::vector<PointD> points;
+    for (int k = 0; k < steps; ++k) {
+        const double t = 2 * std::numbers::pi * k / steps;
+        points.push_back(PointD{cx + rx * std::cos(t), cy + ry * std::sin(t)});
+    }
+    return points;
+}
+
+// Under a turning world transform a box is no longer upright: rectangles (rounded ones
+// too) and ellipses are then drawn as the polygons of their outlines.
 void Device::Rectangle(PointD a, PointD b)
 {
-    const TRect box = Box(a, b);
-    if (Recording()) {
-        AddToPath({{box.Left, box.Top}, {box.Right, box.Top}, {box.Right, box.Bottom}, {box.Left, box.Bottom}}, true);
+    if (Recording() || Turned()) {
+        const std::vector<TPoint> corners = Pixels(std::vector<PointD>{a, {b.X, a.Y}, b, {a.X, b.Y}});
+        if (Recording())
+            AddToPath(corners, true);
+        else
+            FillAndStroke({Figure{corners, true}}, true, true);
         return;
     }
-    DrawShape(box, TPoint{0, 0});
+    DrawShape(Box(a, b), TPoint{0, 0});
 }
 
 void Device::RoundRect(PointD a, PointD b, PointD corner)
 {
-    const TRect box = Box(a, b);
-    const PointD o = ToPicture({0, 0}), c = ToPicture(corner);
-    auto extent = [](double v) { return std::isfinite(v) ? static_cast<int32_t>(std::lround(std::min(std::abs(v), 1e8))) : 0; };
-    const TPoint size{extent(c.X - o.X), extent(c.Y - o.Y)};
-    if (Recording()) {
-        AddToPath({{box.Left, box.Top}, {box.Right, box.Top}, {box.Right, box.Bottom}, {box.Left, box.Bottom}}, true);
+    if (Recording() || Turned()) {
+        Rectangle(a, b);
         return;
     }
-    DrawShape(box, size);
+    const PointD o = ToPicture({0, 0}), c = ToPicture(corner);
+    auto extent = [](double v) { return std::isfinite(v) ? static_cast<int32_t>(std::lround(std::min(std::abs(v), 1e8))) : 0; };
+    DrawShape(Box(a, b), TPoint{extent(c.X - o.X), extent(c.Y - o.Y)});
 }
 
 void Device::Ellipse(PointD a, PointD b)
 {
-    const TRect box = Box(a, b);
-    if (Recording()) {
-        const PointD ends{(a.X + b.X) / 2, a.Y};
-        std::vector<PointD> arc = ArcPoints(a, b, ends, ends);
-        AddToPath(Pixels(arc), true);
+    if (Recording() || Turned()) {
+        std::vector<TPoint> outline = Pixels(EllipsePoints(a, b));
+        if (Recording())
+            AddToPath(std::move(outline), true);
+        else
+            FillAndStroke({Figure{std::move(outline), true}}, true, true);
         return;
     }
-    DrawShape(box, TPoint{-1, -1});
+    DrawShape(Box(a, b), TPoint{-1, -1});
 }
 
 std::vector<PointD> Device::ArcPoints(PointD a, PointD b, PointD start, PointD end) const

@@ -136,6 +136,9 @@ TEST(Emf, RecordsPaintTheirPixels)
         {"world transform: scale 2 then move by 1",
          [](EmfWriter& w) { w.Record(35, {F(2), 0, 0, F(2), F(1), F(1)}), Rectangle(w, 1, 1, 5, 5); },
          {{{3, 3, 10, 10}, kRed}}},
+        {"world transform turning a quarter: the rectangle stands on its side",
+         [](EmfWriter& w) { w.Record(35, {0, F(1), F(-1), 0, F(20), 0}), Rectangle(w, 2, 3, 10, 8); },
+         {{{12, 2, 17, 10}, kRed}}},
         {"anisotropic window and viewport",
          [](EmfWriter& w) {
              w.Record(17, {8}).Record(9, {200, 200}).Record(11, {20, 20});
