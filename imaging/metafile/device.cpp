@@ -18,7 +18,7 @@ constexpr double kCoordinateLimit = 1 << 28;
 // The work one picture may ask for, in units of about one pixel row of one shape edge (a
 // polygon's edge crossing a row, a row of a region). A drawing far beyond what clip art or
 // an office document needs ends with an error within a few seconds instead of a hang.
-constexpr int64_t kWorkBudget = int64_t{1} << 25;
+constexpr int64_t kWorkBudget = int64_t{1} << 24;
 
 // Millimetres per logical unit of the fixed mapping modes, LOMETRIC to TWIPS.
 constexpr double kUnitMm[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
