@@ -1,5 +1,6 @@
 #include "imaging/orientation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -25,6 +26,43 @@ std::pair<int32_t, int32_t> StoredPoint(int orientation, int32_t x, int32_t y, i
     }
 }
 
+// Copies a plane of pixels of kBytes each into its upright place. The stored pixel of the
+// upright one (x, y) lies at origin + x * stepX + y * stepY bytes: each orientation is a
+// linear map. When a row of the upright picture walks a column of the stored one (5..8),
+// the work goes tile by tile, so that both sides of a tile stay in cache.
+template <size_t kBytes>
+void TurnPlane(int orientation, const uint8_t* stored, int64_t storedStride, int32_t w, int32_t h, uint8_t* out,
+               int64_t outStride, int32_t ow, int32_t oh)
+{
+    auto offset = [&](std::pair<int32_t, int32_t> p) { return p.second * storedStride + int64_t{p.first} * kBytes; };
+    const int64_t origin = offset(StoredPoint(orientation, 0, 0, w, h));
+    const int64_t stepX = offset(StoredPoint(orientation, 1, 0, w, h)) - origin;
+    const int64_t stepY = offset(StoredPoint(orientation, 0, 1, w, h)) - origin;
+    // Offsets are counted as integers: a pointer one step past the last pixel could lie
+    // before the start of the plane.
+    if (stepX == kBytes || stepX == -int64_t{kBytes}) {
+        for (int32_t y = 0; y < oh; ++y) {
+            int64_t at = origin + y * stepY;
+            uint8_t* d = out + y * outStride;
+            for (int32_t x = 0; x < ow; ++x, at += stepX, d += kBytes)
+                std::memcpy(d, stored + at, kBytes);
+        }
+        return;
+    }
+    constexpr int32_t kTile = 64;
+    for (int32_t y0 = 0; y0 < oh; y0 += kTile) {
+        const int32_t y1 = std::min(oh, y0 + kTile);
+        for (int32_t x0 = 0; x0 < ow; x0 += kTile) {
+            const int32_t x1 = std::min(ow, x0 + kTile);
+            for (int32_t x = x0; x < x1; ++x) {
+                int64_t at = origin + x * stepX + y0 * stepY;
+                for (int32_t y = y0; y < y1; ++y, at += stepY)
+                    std::memcpy(out + y * outStride + int64_t{x} * kBytes, stored + at, kBytes);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void ApplyOrientation(Picture& picture, int orientation)
@@ -35,17 +73,12 @@ void ApplyOrientation(Picture& picture, int orientation)
     const bool swap = orientation >= 5;
     Picture out;
     out.Pixels.SetSize(swap ? h : w, swap ? w : h);
-    if (picture.HasAlpha())
+    const int32_t ow = out.Width(), oh = out.Height();
+    TurnPlane<3>(orientation, picture.Pixels.Bits(), picture.Pixels.Stride(), w, h, out.Pixels.Bits(),
+                 out.Pixels.Stride(), ow, oh);
+    if (picture.HasAlpha()) {
         out.Alpha.resize(picture.Alpha.size());
-    const int32_t ow = out.Width();
-    for (int32_t y = 0; y < out.Height(); ++y) {
-        uint8_t* row = out.Pixels.Row(y);
-        for (int32_t x = 0; x < ow; ++x) {
-            const auto [sx, sy] = StoredPoint(orientation, x, y, w, h);
-            std::memcpy(row + 3 * x, picture.Pixels.Row(sy) + 3 * sx, 3);
-            if (!out.Alpha.empty())
-                out.Alpha[static_cast<size_t>(y) * ow + x] = picture.Alpha[static_cast<size_t>(sy) * w + sx];
-        }
+        TurnPlane<1>(orientation, picture.Alpha.data(), w, w, h, out.Alpha.data(), ow, ow, oh);
     }
     picture = std::move(out);
 }

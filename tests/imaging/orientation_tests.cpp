@@ -56,6 +56,32 @@ TEST(Orientation, TurnsPixelsAndAlphaTogether)
                 EXPECT_EQ(p.Pixels.Pixel(x, y), kColour[index / 5][index % 5]) << what;
             }
     }
+    // A picture larger than the tiles the turn works in: every pixel carries its stored
+    // place (x in red, y in green), and lands where the corners say.
+    constexpr int w = 150, h = 70;
+    for (const OrientationCase& o : kOrientations) {
+        Picture p = NewPicture("test", w, h, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                p.Pixels.SetPixel(x, y, RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7));
+                p.Alpha[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(x + y);
+            }
+        ApplyOrientation(p, o.orientation);
+        const int ow = p.Width(), oh = p.Height();
+        int misplaced = 0;
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                const TColor c = p.Pixels.Pixel(x, y);
+                const int sx = GetRValue(c), sy = GetGValue(c);
+                const int wantX = o.topLeft.first * (ow - 1) + (o.topRight.first - o.topLeft.first) * sx +
+                                  (o.bottomLeft.first - o.topLeft.first) * sy;
+                const int wantY = o.topLeft.second * (oh - 1) + (o.topRight.second - o.topLeft.second) * sx +
+                                  (o.bottomLeft.second - o.topLeft.second) * sy;
+                misplaced += wantX != x || wantY != y || p.Alpha[static_cast<size_t>(y * ow + x)] != ((sx + sy) & 255);
+            }
+        EXPECT_EQ(misplaced, 0) << "orientation " << o.orientation;
+    }
+
     Picture untouched = NewPicture("test", 5, 3);
     untouched.Pixels.SetPixel(0, 0, clWhite);
     for (int value : {0, 1, 9, -1}) {
@@ -119,12 +145,12 @@ TEST(Orientation, PhotosStandAsTheirExifSays)
     const std::string d = dir.string();
     std::string command = "cd '" + d + "' && convert '(' -size 16x8 xc:red xc:lime +append ')' "
                           "'(' -size 16x8 xc:blue xc:white +append ')' -append -quality 95 base.jpg && "
-                          "convert base.jpg base.png && rm -f o*.jpg o*.png && exiftool -q -q -n";
+                          "convert base.jpg base.png && rm -f o*.jpg o*.png && exiftool";
     for (const OrientationCase& o : kOrientations) {
         const std::string n = std::to_string(o.orientation);
-        command += " -Orientation=" + n + " -o o" + n + ".jpg base.jpg -execute -n";
+        command += " -Orientation=" + n + " -o o" + n + ".jpg base.jpg -execute";
     }
-    command += " -Orientation=6 -o o6.png base.png";
+    command += " -Orientation=6 -o o6.png base.png -common_args -q -q -n";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     for (const OrientationCase& o : kOrientations) {
