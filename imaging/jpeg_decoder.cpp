@@ -230,8 +230,14 @@ Picture DecodeJpeg(const DecodeSource& source)
     std::vector<uint8_t> scratch;
     int orientation = 1;
     bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), WholeSegments(source.data));
-    if (ok)
-        orientation = Orientation(cinfo);
+    if (ok) {
+        try {
+            orientation = Orientation(cinfo);  // allocates: the decompressor must not leak
+        } catch (...) {
+            jpeg_destroy_decompress(&cinfo);
+            throw;
+        }
+    }
     // The box stands upright; the stored rows may lie on their side.
     const bool sideways = orientation >= 5 && orientation <= 8;
     if (ok && !source.fit.Empty())
