@@ -216,6 +216,27 @@ TEST_F(SettingsTest, WriteSettingsKeepsTheRestOfTheFile)
     EXPECT_EQ(written.ReadString("Web", "x", ""), "1");
 }
 
+// FolderScan and SmoothScaling are the author's: the dialog's write keeps them as they
+// stand, and adds neither to a file that has none.
+TEST_F(SettingsTest, WriteSettingsLeavesFolderScanAndSmoothScalingAlone)
+{
+    for (const std::string set : {"FolderScan=1\nSmoothScaling=1\n", "FolderScan=0\n", ""}) {
+        SettingsIni = config::IniFile();  // the file is read once per process
+        Load("[Set]\n" + set + "ScrName=Old\n");
+        const bool scan = SaverSetting.FolderScan, smooth = SaverSetting.SmoothScaling;
+        EXPECT_EQ(scan, set.find("FolderScan=1") != std::string::npos) << set;
+        EXPECT_EQ(smooth, set.find("SmoothScaling=1") != std::string::npos) << set;
+        SaverSetting.ScrName = "New";
+        ASSERT_TRUE(WriteSettings());
+        config::IniFile written;
+        written.Load(SettingsFileName);
+        EXPECT_EQ(written.ReadBool("Set", "FolderScan", false), scan) << set;
+        EXPECT_EQ(written.ReadBool("Set", "SmoothScaling", false), smooth) << set;
+        EXPECT_EQ(written.ReadValue("Set", "FolderScan").has_value(), set.find("FolderScan") != std::string::npos);
+        EXPECT_EQ(written.ReadValue("Set", "SmoothScaling").has_value(), set.find("Smooth") != std::string::npos);
+    }
+}
+
 TEST_F(SettingsTest, FailedWriteReportsAndLeavesTheOldFile)
 {
     // A saver whose name leaves no room for the temporary file's longer name: the file
