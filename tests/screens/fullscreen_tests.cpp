@@ -234,6 +234,20 @@ TEST_F(FullscreenFormTest, CloseStopsTheSlideshowTimer)
     EXPECT_FALSE(form->SlideShow->ShowControl->Running());
 }
 
+// An author whose show stays empty reads why; a show with pictures says nothing of it.
+TEST_F(FullscreenFormTest, AShowWithoutPicturesSaysSoOnStderr)
+{
+    for (const bool empty : {true, false}) {
+        if (!empty)
+            SaverSetting.PictureList = {"/nowhere/a.jpg"};
+        ::testing::internal::CaptureStderr();
+        auto form = Show();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("the saver has no pictures to show") != std::string::npos, empty) << err;
+        form->close();
+    }
+}
+
 TEST_F(FullscreenFormTest, ACoverShowsAStretchedCopyOfTheShow)
 {
     // A picture the size of the window: red on the left, green on the right.
