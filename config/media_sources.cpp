@@ -215,8 +215,8 @@ void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::
                                 " (FolderScan=1 takes every readable format, subfolders too)");
             continue;
         }
-        if (folders != FolderEntries::Kept && FileExists(entry) && !ExtractFileExt(entry).empty() &&
-            !HasPictureExtension(entry))
+        if (dropped && folders != FolderEntries::Kept && !ExtractFileExt(entry).empty() &&
+            !HasPictureExtension(entry) && FileExists(entry))
             drop(key, "unknown extension: listed, but the show cannot read it");
         listed.Add(entry);
         List.push_back(entry);

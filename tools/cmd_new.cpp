@@ -58,6 +58,8 @@ std::string FolderEntry(const fs::path& folder)
 
 bool IsMusicFile(const std::string& file)
 {
+    if (!FitsOneLine(file))
+        return false;  // no line of the settings file could name it
     const std::string ext = config::LowerAscii(fs::path(file).extension().string());
     return std::find(std::begin(kMusicExtensions), std::end(kMusicExtensions), ext) != std::end(kMusicExtensions);
 }
@@ -141,6 +143,8 @@ int RunNew(const std::vector<std::string>& args)
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             return Fail("no folder " + folder.string());
+        if (!FitsOneLine(folder.string()))
+            return Fail("a folder whose name holds a line break cannot be listed in a settings file");
     }
     std::error_code ec;
     if (!saver.music.empty() && !fs::is_directory(saver.music, ec))

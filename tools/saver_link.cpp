@@ -1,5 +1,6 @@
 #include "tools/saver_link.h"
 
+#include <algorithm>
 #include <system_error>
 #include <unistd.h>
 
@@ -46,7 +47,13 @@ std::string MediaKey(std::string path)
 
 bool IsSaverName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           FitsOneLine(name);
+}
+
+bool FitsOneLine(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; });
 }
 
 fs::path AbsoluteFolder(const std::string& argument)

@@ -21,7 +21,10 @@ void PlaceSaverLink(const std::filesystem::path& program, const std::filesystem:
 // back from "**".
 std::string MediaKey(std::string path);
 
-// A saver name that names one file in the folder.
+// Text that can stand in one line of the settings file (a key or a value).
+bool FitsOneLine(const std::string& text);
+
+// A saver name that names one file in the folder and fits one line.
 bool IsSaverName(const std::string& name);
 
 // A folder argument made absolute: "demo/" names the folder demo.

@@ -96,6 +96,7 @@ TEST_F(ToolNew, RefusesWhatItCannotDo)
         {"", 2, "no folder for the saver"},
         {Quoted(savers) + photos, 2, "--name"},
         {Quoted(savers) + " --name a/b" + photos, 2, "--name"},
+        {Quoted(savers) + " --name \"$(printf 'a\\nb')\"" + photos, 2, "--name"},  // would add a line
         {Quoted(savers) + " --name X", 2, "at least one --pictures folder"},
         {Quoted(savers) + " --name X --colour red" + photos, 2, "unexpected argument"},
         {Quoted(savers) + " --name X --pictures " + Quoted(root + "none"), 1, "no folder " + root + "none"},
