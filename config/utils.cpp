@@ -69,6 +69,15 @@ std::string FileNameWithoutExt(std::string_view path)
     return name.substr(0, name.find(ext));
 }
 
+std::string SaverNameOf(std::string_view programFile)
+{
+    std::string name = ExtractFileName(programFile);
+    constexpr std::string_view kScr = ".scr";
+    if (name.size() > kScr.size() && PosNoCase(kScr, std::string_view(name).substr(name.size() - kScr.size())) == 1)
+        name.resize(name.size() - kScr.size());
+    return name;
+}
+
 bool IsAbsolutePath(std::string_view path)
 {
     return !path.empty() && path.front() == PathDelim;
@@ -91,15 +100,18 @@ void SetProgramFileName(const std::string& path)
     ProgramFileSlot() = path;
 }
 
+std::string RealProgramFile()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.string();
+}
+
 std::string ProgramFileName()
 {
     std::string& name = ProgramFileSlot();
-    if (name.empty()) {
-        std::error_code ec;
-        fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        if (!ec)
-            name = self.string();
-    }
+    if (name.empty())
+        name = RealProgramFile();
     return name;
 }
 

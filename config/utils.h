@@ -27,6 +27,11 @@ std::string ExtractFileExt(std::string_view path);
 // "a.b.jpg" gives "a.b", "x.jpg.jpg" gives "x".
 std::string FileNameWithoutExt(std::string_view path);
 
+// The saver's name from the program's file name: the name without a final ".scr" (any
+// case). A Linux program has no extension, so any other dot belongs to the name:
+// "St. Ives" stays "St. Ives", "Sunset v1.2" stays "Sunset v1.2".
+std::string SaverNameOf(std::string_view programFile);
+
 bool IsAbsolutePath(std::string_view path);
 // An existing regular file (after following links) / an existing folder.
 bool FileExists(const std::string& path);
@@ -36,6 +41,8 @@ bool DirectoryExists(const std::string& path);
 // place); until then it is read from /proc/self/exe.
 void SetProgramFileName(const std::string& path);
 std::string ProgramFileName();
+// The executable itself, links followed (/proc/self/exe); empty when unknown.
+std::string RealProgramFile();
 // The folder of the program file, ending in "/".
 std::string GetProgramFolder();
 

@@ -12,6 +12,8 @@ public:
     virtual ~Registry() = default;
     // The string value, or nothing when the key or the value does not exist.
     virtual std::optional<std::string> ReadString(const std::string& key, const std::string& value) = 0;
+    // True when the key exists, whatever values it holds (opening it without creating it).
+    virtual bool KeyExists(const std::string& key) = 0;
 };
 
 }  // namespace platform

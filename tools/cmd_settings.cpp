@@ -102,7 +102,10 @@ int RunSettings(const std::vector<std::string>& args)
         return 2;
     }
     // A settings file stands in for its program: same folder, same name.
-    SetProgramFileName(given.lexically_normal().string());
+    std::string program = given.lexically_normal().string();
+    if (program.size() > 4 && program.ends_with(".002"))
+        program.resize(program.size() - 4);
+    SetProgramFileName(program);
     platform::linux_impl::InstallLinuxServices();
     std::vector<DroppedEntry> dropped;
     LoadSaverSettings(&dropped);

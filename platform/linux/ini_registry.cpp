@@ -26,18 +26,37 @@ std::string IniRegistry::DefaultFileName()
     return {};
 }
 
-std::optional<std::string> IniRegistry::ReadString(const std::string& key, const std::string& value)
+namespace {
+
+// Key paths are written without a leading "\" in the store.
+std::string SectionOf(const std::string& key)
+{
+    std::string section = key;
+    while (!section.empty() && section.front() == '\\')
+        section.erase(0, 1);
+    return section;
+}
+
+}  // namespace
+
+const config::IniFile& IniRegistry::Ini()
 {
     if (!m_store) {
         m_store = std::make_unique<Store>();
         if (!m_fileName.empty())
             m_store->ini.Load(m_fileName);
     }
-    // Key paths are written without a leading "\" in the store.
-    std::string section = key;
-    while (!section.empty() && section.front() == '\\')
-        section.erase(0, 1);
-    return m_store->ini.ReadValue(section, value.empty() ? "@" : value);
+    return m_store->ini;
+}
+
+std::optional<std::string> IniRegistry::ReadString(const std::string& key, const std::string& value)
+{
+    return Ini().ReadValue(SectionOf(key), value.empty() ? "@" : value);
+}
+
+bool IniRegistry::KeyExists(const std::string& key)
+{
+    return Ini().SectionExists(SectionOf(key));
 }
 
 }  // namespace platform::linux_impl

@@ -163,6 +163,15 @@ std::optional<std::string> TestPlatform::ReadString(const std::string& key, cons
     return it->second;
 }
 
+bool TestPlatform::KeyExists(const std::string& key)
+{
+    const std::string lower = Lower(key);
+    for (const auto& [name, data] : m_registry)
+        if (name.first == lower)
+            return true;
+    return false;
+}
+
 void TestPlatform::SetRegistry(const std::string& key, const std::string& value, const std::string& data)
 {
     m_registry[{Lower(key), Lower(value)}] = data;

@@ -70,6 +70,7 @@ public:
 
     // Registry: Set(key, value, data); value "" is the default value.
     std::optional<std::string> ReadString(const std::string& key, const std::string& value) override;
+    bool KeyExists(const std::string& key) override;
     void SetRegistry(const std::string& key, const std::string& value, const std::string& data);
 
     // Passwords.

@@ -63,6 +63,38 @@ TEST_F(SettingsTest, InstallFolderFallsBackToTheBuilderKeyThenTheDefaultFolders)
     EXPECT_EQ(std::string(DefaultInstallFolders[1]), "/usr/share/orvane/screensaver/");
 }
 
+TEST_F(SettingsTest, SettingsFileIsThePathAsStartedWithOnlyAFinalScrReplaced)
+{
+    struct Case {
+        const char* program;
+        const char* saver;
+    } const cases[] = {
+        {"St. Ives", "St. Ives"},
+        {"Sunset v1.2", "Sunset v1.2"},
+        {"Sunset Saver.scr", "Sunset Saver"},
+        {"Sunset Saver.SCR", "Sunset Saver"},
+        {"photos.scr.bak", "photos.scr.bak"},
+        {".scr", ".scr"},
+    };
+    for (const Case& c : cases) {
+        SetProgramFileName(folder.Path() + c.program);
+        SettingsIni = config::IniFile();
+        InitSettingsPaths();
+        EXPECT_EQ(SaverName, c.saver) << c.program;
+        EXPECT_EQ(SettingsFileName, folder.Path() + c.saver + ".002") << c.program;
+    }
+}
+
+TEST_F(SettingsTest, RegistryKeyWithoutDefaultValueGivesTheDefaultFolders)
+{
+    platform::testing::TestPlatform keyOnly;
+    keyOnly.SetRegistry("Software\\Quendal\\Sunset Saver", "Version", "2");
+    keyOnly.SetRegistry("Software\\Quendal\\PelmoPro", "", "/opt/pelmo");
+    SettingsIni = config::IniFile();
+    InitSettingsPaths();
+    EXPECT_EQ(InstallFolder, DirectoryExists(DefaultInstallFolders[0]) ? DefaultInstallFolders[0] : DefaultInstallFolders[1]);
+}
+
 TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsNotCreated)
 {
     LoadSaverSettings();
