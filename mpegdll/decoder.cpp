@@ -7,24 +7,37 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace mpegdll {
 
 namespace {
 
-// The out123 module of the wave-mapper code: the system's default when unset.
-// IMAGESAVER_MPEG_OUTPUT names others (a comma list; tests and headless runs use
-// "test", out123's output into the void). Only plain module names are taken, never a
-// path that would load a library from elsewhere.
-const char* WaveMapperModule()
+// The out123 device of the wave-mapper code: the system's default when
+// IMAGESAVER_MPEG_OUTPUT is unset. "<module>[:<file>]" names another: a comma list of
+// modules ("test" is out123's output into the void) and, for the file writers ("wav",
+// "au", "raw"), the file to write, which is how a headless run proves what was played.
+// Only plain module names are taken, never a path that would load a library from
+// elsewhere.
+struct OutputDevice {
+    std::string module;  // empty: the default
+    std::string file;    // empty: none
+};
+
+OutputDevice WaveMapperDevice()
 {
-    const char* name = std::getenv("IMAGESAVER_MPEG_OUTPUT");
-    if (!name || !*name)
-        return nullptr;
-    for (const char* c = name; *c; ++c)
-        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_' && *c != '-' && *c != ',')
-            return nullptr;
-    return name;
+    const char* value = std::getenv("IMAGESAVER_MPEG_OUTPUT");
+    if (!value || !*value)
+        return {};
+    const std::string_view text(value);
+    const size_t colon = text.find(':');
+    OutputDevice device{std::string(text.substr(0, colon)),
+                        colon == std::string_view::npos ? std::string() : std::string(text.substr(colon + 1))};
+    for (const char c : device.module)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != ',')
+            return {};
+    return device;
 }
 
 mpg123_ssize_t ReadThunk(void* handle, void* buffer, size_t count)
@@ -209,7 +222,9 @@ int Decoder::StartOutput()
             return MPEG_ERROR_OUTPUT;
         opened = out123_open(m_ao, "wav", m_outFile.c_str());
     } else {
-        opened = out123_open(m_ao, WaveMapperModule(), nullptr);
+        const OutputDevice device = WaveMapperDevice();
+        opened = out123_open(m_ao, device.module.empty() ? nullptr : device.module.c_str(),
+                             device.file.empty() ? nullptr : device.file.c_str());
     }
     if (opened != OUT123_OK)
         return MPEG_ERROR_OUTPUT;

@@ -146,16 +146,17 @@ bool TMPEGPlayer::BindEntryPoints(platform::Library& library)
 void TMPEGPlayer::LoadDecoder()
 {
     std::vector<std::string> candidates;
-    if (!PathToDLL.empty()) {
-        std::string path = PathToDLL;
-        if (path.back() != '/')
-            path += '/';
-        candidates.push_back(path + MPEGLibraryName);
-    } else {
-        if (!ProgramFolder.empty())
-            candidates.push_back(ProgramFolder + (ProgramFolder.back() == '/' ? "" : "/") + MPEGLibraryName);
-        candidates.push_back(MPEGLibraryName);
-    }
+    auto addFolder = [&candidates](const std::string& folder) {
+        if (folder.empty())
+            return;
+        const std::string path = folder + (folder.back() == '/' ? "" : "/") + MPEGLibraryName;
+        if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())
+            candidates.push_back(path);
+    };
+    addFolder(PathToDLL);
+    for (const std::string& folder : SearchFolders)
+        addFolder(folder);
+    candidates.push_back(MPEGLibraryName);
 
     std::unique_ptr<platform::Library> library;
     if (platform::LibraryLoader* loader = platform::Services().libraries)

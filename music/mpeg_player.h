@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mpegdll/mpegdll.h"
 #include "music/mpeg_error.h"
@@ -30,8 +31,8 @@ namespace music {
 enum class TPlayPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
 enum class TOutputDevice { wavemapper, pcmfile };
 
-// The library's file name; LoadDecoder looks for it in PathToDLL, else in
-// ProgramFolder, else through the system's library search.
+// The library's file name; LoadDecoder looks for it in PathToDLL, then in each of
+// SearchFolders, then through the system's library search.
 inline constexpr const char* MPEGLibraryName = "libmpegdll.so";
 
 class TMPEGPlayer {
@@ -53,8 +54,8 @@ public:
     std::string PathToDLL;
     int32_t StartPos = 0;
     int32_t EndPos = 0;
-    // Searched when PathToDLL is empty, before the system's library search. Ends in '/'.
-    std::string ProgramFolder;
+    // Searched after PathToDLL, in order, before the system's library search.
+    std::vector<std::string> SearchFolders;
 
     TPlayPriority PlayerPriority() const;
     void SetPlayerPriority(TPlayPriority priority);

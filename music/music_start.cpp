@@ -2,6 +2,7 @@
 
 #include "config/media_sources.h"
 #include "config/settings.h"
+#include "config/utils.h"
 #include "music/playlist.h"
 
 namespace music {
@@ -10,8 +11,14 @@ void InstallMusic()
 {
     SetMusicStarter([](const std::vector<std::string>& list, bool random, bool loop) {
         // The settings are loaded by now: the program's folder is known.
-        if (DecoderFolder.empty())
-            DecoderFolder = ProgramFolder;
+        if (DecoderFolders.empty()) {
+            // The installed library folder, found beside the installed program first, so
+            // that an installation moved elsewhere (or made with another prefix) works.
+            const std::string realFolder = ExtractFilePath(RealProgramFile());
+            DecoderFolders = {ProgramFolder, realFolder,
+                              realFolder.empty() ? std::string() : realFolder + "../" IMAGESAVER_DECODER_SUBFOLDER,
+                              IMAGESAVER_DECODER_FOLDER};
+        }
         StartMusicList(list, random, loop);
     });
     SetMusicPlayerChoice([](bool mediaPlayerMp3) { Mp3ThroughMediaPlayer = mediaPlayerMp3; });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -13,7 +14,7 @@ TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;
 std::unique_ptr<TMediaPlayer> MediaPlayer;
 bool Mp3ThroughMediaPlayer = false;
-std::string DecoderFolder;
+std::vector<std::string> DecoderFolders;
 
 namespace {
 
@@ -42,7 +43,7 @@ void CreateMpegPlayer()
     MpegPlayer->StartPos = 0;
     MpegPlayer->EndPos = 0;
     MpegPlayer->PathToDLL.clear();
-    MpegPlayer->ProgramFolder = DecoderFolder;
+    MpegPlayer->SearchFolders = DecoderFolders;
     MpegPlayer->OnPlayEnd = [](TMPEGPlayer&) { TrackEnded(); };
 }
 
@@ -59,7 +60,14 @@ bool PlayWithMpegPlayer(const std::string& file)
         if (!MpegPlayer) {
             // A library that fails to load leaves the player unbound; it is not tried again.
             CreateMpegPlayer();
-            MpegPlayer->LoadDecoder();
+            try {
+                MpegPlayer->LoadDecoder();
+            } catch (const std::exception& error) {
+                // Said once: a library that fails to load is not tried again, and every
+                // MP3 track is skipped from now on.
+                std::fprintf(stderr, "imagesaver: MP3 tracks are skipped: %s (%s)\n", error.what(), MPEGLibraryName);
+                throw;
+            }
         }
         MpegPlayer->SetStreamName(file);
         MpegPlayer->Open();

@@ -34,9 +34,10 @@ extern std::unique_ptr<TMPEGPlayer> MpegPlayer;
 extern std::unique_ptr<TMediaPlayer> MediaPlayer;
 // Play MP3 files with the media player too (the setting MediaPlayerMp3).
 extern bool Mp3ThroughMediaPlayer;
-// Where the MPEG player looks for libmpegdll.so before the system's library search:
-// the program's folder.
-extern std::string DecoderFolder;
+// Where the MPEG player looks for libmpegdll.so before the system's library search: the
+// folder of the program as started (a saver's link), of the real executable, and the
+// installed library folder.
+extern std::vector<std::string> DecoderFolders;
 
 void SetPlaylist(const std::vector<std::string>& list, bool random, bool loop);
 // Empties the list; a later end notice then starts nothing.

@@ -50,24 +50,28 @@ protected:
     FakeDecoderLoader loader;
 };
 
-TEST_F(MpegPlayerTest, LooksForTheLibraryInPathToDLLElseTheProgramFolderElseTheSearchPath)
+TEST_F(MpegPlayerTest, LooksForTheLibraryInPathToDLLThenTheSearchFoldersThenTheSearchPath)
 {
     struct Case {
-        std::string pathToDLL, programFolder;
+        std::string pathToDLL;
+        std::vector<std::string> folders;
         std::vector<std::string> asked;
     };
     const Case cases[] = {
-        {"/opt/saver", "/prog/", {"/opt/saver/libmpegdll.so"}},
-        {"/opt/saver/", "/prog/", {"/opt/saver/libmpegdll.so"}},
-        {"", "/prog/", {"/prog/libmpegdll.so", "libmpegdll.so"}},
-        {"", "", {"libmpegdll.so"}},
+        {"/opt/saver", {"/prog/"}, {"/opt/saver/libmpegdll.so", "/prog/libmpegdll.so", "libmpegdll.so"}},
+        {"/opt/saver/", {}, {"/opt/saver/libmpegdll.so", "libmpegdll.so"}},
+        {"", {"/savers/", "/usr/bin/", "/usr/lib/imagesaver/"},
+         {"/savers/libmpegdll.so", "/usr/bin/libmpegdll.so", "/usr/lib/imagesaver/libmpegdll.so", "libmpegdll.so"}},
+        // A saver started from the program's own folder: that folder once.
+        {"", {"/prog/", "/prog/", ""}, {"/prog/libmpegdll.so", "libmpegdll.so"}},
+        {"", {}, {"libmpegdll.so"}},
     };
     for (const Case& c : cases) {
         loader.asked.clear();
         loader.refuseAll = true;
         TMPEGPlayer player;
         player.PathToDLL = c.pathToDLL;
-        player.ProgramFolder = c.programFolder;
+        player.SearchFolders = c.folders;
         TMPEGError e = Thrown([&] { player.LoadDecoder(); });
         EXPECT_STREQ(e.what(), "Can't load MPEG library");
         EXPECT_EQ(e.ErrorCode, 0);
@@ -78,7 +82,7 @@ TEST_F(MpegPlayerTest, LooksForTheLibraryInPathToDLLElseTheProgramFolderElseTheS
     loader.asked.clear();
     loader.accepted = {"libmpegdll.so"};
     TMPEGPlayer player;
-    player.ProgramFolder = "/prog/";
+    player.SearchFolders = {"/prog/"};
     player.LoadDecoder();
     EXPECT_TRUE(player.Loaded());
     EXPECT_EQ(loader.asked, (std::vector<std::string>{"/prog/libmpegdll.so", "libmpegdll.so"}));

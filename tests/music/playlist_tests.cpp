@@ -109,7 +109,7 @@ protected:
         SetMusicStarter(nullptr);
         SetMusicPlayerChoice(nullptr);
         Mp3ThroughMediaPlayer = false;
-        DecoderFolder.clear();
+        DecoderFolders.clear();
         platform::Rng().Unpin();
         fs::remove_all(dir);
     }
@@ -238,11 +238,16 @@ TEST_F(PlaylistTest, SkipsTracksThatAreMissingOrFailToStart)
     g_started.clear();
     FreeMusicPlayers();
     loader.refuseAll = true;
+    ::testing::internal::CaptureStderr();
     StartMusicList(Files({"a.mp3", "1.wav"}), false, true);
     EndCurrentTrack();
     EndCurrentTrack();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_started, (std::vector<std::string>{"media:1.wav", "media:1.wav", "media:1.wav"}));
     EXPECT_EQ(loader.asked.size(), 1u);  // the library is not tried again
+    // Said once, not once per track.
+    EXPECT_NE(said.find("MP3 tracks are skipped: Can't load MPEG library (libmpegdll.so)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("MP3", said.find("MP3") + 1), std::string::npos) << said;
 }
 
 TEST_F(PlaylistTest, FallsSilentWhenEveryTrackFails)
@@ -304,7 +309,10 @@ TEST_F(PlaylistTest, TheSettingsLayerStartsTheMusicOnceInstalled)
     NotifyMusicPlayerChoice(true);
     StartBackgroundMusic();
     EXPECT_EQ(g_started, (std::vector<std::string>{"media:a.mp3"}));
-    EXPECT_EQ(DecoderFolder, "/opt/saver/");
+    // The link's folder first, then the real executable's (the test program's here).
+    ASSERT_GE(DecoderFolders.size(), 3u);
+    EXPECT_EQ(DecoderFolders[0], "/opt/saver/");
+    EXPECT_EQ(DecoderFolders[1], std::string(TEST_BINARY_DIR) + "/");
 
     NotifyMusicPlayerChoice(false);
     StartBackgroundMusic();
