@@ -1,7 +1,14 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
+
 #include "config/ini_file.h"
 #include "config/run_mode.h"
+#include "screens/xscreensaver_window.h"
+
+#ifndef IMAGESAVER_VERSION
+#define IMAGESAVER_VERSION "unknown"
+#endif
 
 ForegroundWindowHooks& ForegroundWindow()
 {
@@ -23,11 +30,36 @@ void ReadHostWindow(const std::vector<std::string>& args)
     HostWindow = args.size() >= 2 ? config::StrToInt(args[1]).value_or(0) : 0;
 }
 
+std::string InformationRequested(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return {};
+    if (args[0] == "--version")
+        return "imagesaver " IMAGESAVER_VERSION "\n";
+    if (args[0] != "--help" && args[0] != "-h")
+        return {};
+    return "usage: <saver> [/s | /c | /p <window id> | /a <window id> | -window-id <window id>]\n"
+           "  /s                    the show, full screen (any other first argument, -root included)\n"
+           "  /c, no argument       the settings dialog\n"
+           "  /p <window id>        the show in miniature inside that X11 window\n"
+           "  /a <window id>        change the saver password\n"
+           "  -window-id <id>       the show inside that X11 window (as XSCREENSAVER_WINDOW does)\n"
+           "  --help, -h            this text\n"
+           "  --version             the program's version\n"
+           "The saver reads its settings from the path it was started under plus \".002\".\n";
+}
+
 void ParseCommandLine(const std::vector<std::string>& args)
 {
     RunMode = 1;
     HostWindow = 0;
     PreviousForegroundWindow = 0;
+    EmbedWindow = 0;
+    if (!args.empty() && (args[0] == "-window-id" || args[0] == "--window-id")) {
+        RunMode = 3;
+        EmbedWindow = args.size() >= 2 ? ParseWindowId(args[1]) : 0;
+        return;
+    }
     // A first argument of one character (or none) leaves no letter after the switch
     // character: the settings dialog, as with no argument.
     if (args.empty() || args[0].size() < 2)
@@ -54,6 +86,7 @@ void ParseCommandLine(const std::vector<std::string>& args)
         break;
     default:
         RunMode = 3;
+        EmbedWindow = XScreenSaverWindowId();
         PreviousForegroundWindow = CurrentForegroundWindow();
         break;
     }

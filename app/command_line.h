@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
-// Sets RunMode, HostWindow and PreviousForegroundWindow from the arguments (without the
-// program name). Only the letter after the switch character counts: "/c:1234" is "/c".
+// Sets RunMode, HostWindow, PreviousForegroundWindow and EmbedWindow from the arguments
+// (without the program name). Only the letter after the switch character counts:
+// "/c:1234" is "/c". "-window-id <id>" (or "--window-id") is the show drawn inside that
+// window; otherwise a show draws inside XSCREENSAVER_WINDOW when that names a window.
 void ParseCommandLine(const std::vector<std::string>& args);
+
+// What "--help", "-h" and "--version" print (they open no window and end with 0); empty
+// for every other command line.
+std::string InformationRequested(const std::vector<std::string>& args);
 
 // HostWindow from the second argument by the settings' integer rules (decimal, "0x" or
 // "$" hex); 0 when it is not a number.

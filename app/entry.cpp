@@ -21,11 +21,14 @@ int32_t ChangeSaverPassword()
 
 EntryOutcome StartEntry(const std::vector<std::string>& args)
 {
-    if (platform::InstanceLock* lock = platform::Services().instanceLock) {
+    ParseCommandLine(args);
+    // xscreensaver runs one copy per monitor, each in a window of its own: those copies
+    // draw side by side. Only shows of their own are kept to one at a time.
+    const bool embeddedShow = RunMode == 3 && EmbedWindow != 0;
+    if (platform::InstanceLock* lock = platform::Services().instanceLock; lock && !embeddedShow) {
         if (!lock->Acquire(InstanceLockName))
             return EntryOutcome::AlreadyRunning;
     }
-    ParseCommandLine(args);
     LoadSaverSettings();
     if (RunMode == 5) {
         if (HostWindow == 0)

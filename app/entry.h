@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The name of the lock every saver of this kind shares, so two never run at once.
-inline constexpr const char* InstanceLockName = "quendalscreensaverimage";
+#include "config/run_mode.h"
+
 
 enum class EntryOutcome {
     AlreadyRunning,   // another saver holds the lock: end at once, nothing read

@@ -1,6 +1,7 @@
 // imagesaver: the run-time of a picture screen saver. One start, one job:
 // /s the show, /p <window> the preview, /c or nothing the settings dialog,
-// /a <window> the password change. The exit code is always 0.
+// /a <window> the password change. The exit code is 0, except when the windows cannot be
+// shown at all (no X display): then 1, with the reason on stderr.
 #include <QApplication>
 #include <QWidget>
 
@@ -10,8 +11,11 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/entry.h"
 #include "app/main_windows.h"
+#include "app/program_path.h"
+#include "app/termination_signals.h"
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
@@ -23,22 +27,24 @@
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const std::string text = InformationRequested(args); !text.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     platform::linux_impl::InstallLinuxServices();
     // Before the settings are read: reading them tells the playlist how to play MP3 files.
     platform_sdl::InstallSdlMediaPlayer();
     music::InstallMusic();
     InstallWindowLayerHooks();
     // The saver is known by the name it was started under: a link named after the saver
-    // to a shared binary reads that saver's settings. Without a path in argv[0] the
-    // program's own file stands (/proc/self/exe).
-    if (argc > 0 && std::strchr(argv[0], '/')) {
-        std::error_code ec;
-        const std::filesystem::path self = std::filesystem::absolute(argv[0], ec);
-        if (!ec)
-            SetProgramFileName(self.lexically_normal().string());
-    }
+    // to a shared binary reads that saver's settings. A bare name was found through PATH
+    // (xscreensaver starts its programs so); failing both, the program's own file stands
+    // (/proc/self/exe).
+    if (const std::string started = ProgramPathAsStarted(argc > 0 ? argv[0] : "", std::getenv("PATH"));
+        !started.empty())
+        SetProgramFileName(started);
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
     if (StartEntry(args) != EntryOutcome::CreateWindow)
         return 0;
 
@@ -50,12 +56,25 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "imagesaver: %s\n", problem.c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     platform::qt::InstallQtServices();
+    QWidget* mainWindow = nullptr;
+    EndOnTerminationSignals([&mainWindow] {
+        // The show's close stops the music and gives the X server its saver back.
+        if (RunMode == 3 && mainWindow)
+            mainWindow->close();
+        QCoreApplication::exit(0);
+    });
     try {
         std::unique_ptr<QWidget> window = mode->create();
+        mainWindow = window.get();
         if (window)
             QApplication::exec();
+        mainWindow = nullptr;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imagesaver: %s\n", error.what());
     }

@@ -21,6 +21,7 @@ int32_t MouseMoveTolerance = 20;
 int32_t RunMode = 1;
 int32_t HostWindow = 0;
 uint64_t PreviousForegroundWindow = 0;
+uint64_t EmbedWindow = 0;
 
 const char* const DefaultInstallFolders[2] = {
     "/usr/share/orvane/screensaver-pro/",
@@ -35,9 +36,11 @@ std::string InstallFolderFromRegistry()
     platform::Registry* registry = platform::Services().registry;
     if (!registry)
         return {};
+    // The first key that exists decides, even when it holds no default value: the value
+    // is then empty and the default folders take over.
     for (const std::string& key : {"Software\\Quendal\\" + SaverName, std::string("Software\\Quendal\\PelmoPro")}) {
-        if (auto value = registry->ReadString(key, ""))
-            return *value + PathDelim;
+        if (registry->KeyExists(key))
+            return registry->ReadString(key, "").value_or("") + PathDelim;
     }
     return {};
 }
@@ -117,7 +120,7 @@ void InitSettingsPaths()
     std::string name = ExtractFileName(programFile);
     if (name.find('~') != std::string::npos)
         name = GetDisplayName(programFile);
-    SaverName = FileNameWithoutExt(name);
+    SaverName = SaverNameOf(name);
     SettingsFileName = ProgramFolder + SaverName + ".002";
 
     InstallFolder = InstallFolderFromRegistry();

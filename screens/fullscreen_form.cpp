@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -12,7 +14,10 @@
 #include <optional>
 
 #include "config/media_sources.h"
+#include "config/run_mode.h"
 #include "config/settings.h"
+#include "platform/instance_lock.h"
+#include "platform/services.h"
 #include "music/music_start.h"
 #include "platform/qt/qt_services.h"
 #include "platform/random.h"
@@ -77,6 +82,7 @@ TFullscreenForm::TFullscreenForm(uint64_t embedInto)
             // Owned by this window; when xscreensaver's window goes, the program ends.
             new THostWindowFollower(*this, host, *size);
             m_embedded = true;
+            m_host = host;
         } else {
             std::fprintf(stderr, "imagesaver: window 0x%llx does not exist; the show opens its own window\n",
                          static_cast<unsigned long long>(embedInto));
@@ -137,7 +143,8 @@ void TFullscreenForm::FormShow()
         LayOut();
         platform::qt::SetTopMost(this, true);
     }
-    StartBackgroundMusic();
+    if (!Embedded() || EmbeddedShowPlaysMusic())
+        StartBackgroundMusic();
     try {
         if (SlideShow) {
             if (SlideShow->ShowControl)
@@ -156,6 +163,22 @@ void TFullscreenForm::FormShow()
     } catch (const std::exception&) {
         // The window stays and shows what it can; the exit conditions still work.
     }
+}
+
+bool TFullscreenForm::EmbeddedShowPlaysMusic() const
+{
+    const std::optional<QSize> host = HostWindowSize(m_host);  // device pixels
+    if (!host)
+        return false;
+    bool coversAMonitor = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize monitor = screen->geometry().size() * screen->devicePixelRatio();
+        coversAMonitor = coversAMonitor || (host->width() >= monitor.width() && host->height() >= monitor.height());
+    }
+    if (!coversAMonitor)
+        return false;
+    platform::InstanceLock* lock = platform::Services().instanceLock;
+    return !lock || lock->Acquire(MusicLockName);
 }
 
 void TFullscreenForm::FormClose()
@@ -255,10 +278,17 @@ void TFullscreenForm::closeEvent(QCloseEvent* event)
 std::unique_ptr<QWidget> CreateFullscreenForm()
 {
     const char* named = std::getenv("XSCREENSAVER_WINDOW");
-    if (named && *named && XScreenSaverWindowId() == 0)
+    if (named && *named && EmbedWindow == 0)
         std::fprintf(stderr, "imagesaver: XSCREENSAVER_WINDOW=\"%s\" is not a window id; the show opens its own window\n",
                      named);
-    auto form = std::make_unique<TFullscreenForm>(XScreenSaverWindowId());
+    auto form = std::make_unique<TFullscreenForm>(EmbedWindow);
+    // A copy meant for a window that is not there shows full screen after all, and full
+    // screen shows keep to one at a time.
+    if (EmbedWindow != 0 && !form->Embedded()) {
+        platform::InstanceLock* lock = platform::Services().instanceLock;
+        if (lock && !lock->Acquire(InstanceLockName))
+            return nullptr;
+    }
     form->show();
     return form;
 }

@@ -46,6 +46,9 @@ public:
     // until the next paint. Null before the first paint.
     QImage ClientImage() const;
     bool Embedded() const { return m_embedded; }
+    // Drawn in a foreign window, the show plays the music only when that window covers a
+    // whole monitor (not a settings pane's preview) and no other copy plays it.
+    bool EmbeddedShowPlaysMusic() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +59,7 @@ private:
     void LayOut();
 
     bool m_embedded = false;  // drawn inside xscreensaver's window
+    uint32_t m_host = 0;      // that window
     ExitConditions m_conditions;
     bool m_closed = false;  // FormClose has run
 };

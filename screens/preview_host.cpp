@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -44,7 +45,7 @@ THostWindowFollower::THostWindowFollower(QWidget& form, uint32_t host, QSize siz
     // QWindow reports no size of its own: the size comes from the server.
     m_form.winId();
     m_form.windowHandle()->setParent(m_hostWindow);
-    m_form.setGeometry(QRect(QPoint(0, 0), size));
+    m_form.setGeometry(LogicalRect(size));
     if (xcb_connection_t* connection = XConnection()) {
         // Every client keeps its own event mask on a window: this adds ours to the host's
         // owner's without disturbing it.
@@ -105,8 +106,17 @@ void THostWindowFollower::Follow(QSize size)
 {
     if (m_gone || size.isEmpty())
         return;
-    if (m_form.geometry() != QRect(QPoint(0, 0), size))
-        m_form.setGeometry(QRect(QPoint(0, 0), size));
+    if (m_form.geometry() != LogicalRect(size))
+        m_form.setGeometry(LogicalRect(size));
+}
+
+QRect THostWindowFollower::LogicalRect(QSize deviceSize) const
+{
+    // The server counts device pixels; Qt places widgets in logical ones. Rounded up, so
+    // that the form covers the whole host (the show inside counts device pixels again).
+    const qreal ratio = m_form.devicePixelRatioF();
+    return QRect(0, 0, static_cast<int>(std::ceil(deviceSize.width() / ratio)),
+                 static_cast<int>(std::ceil(deviceSize.height() / ratio)));
 }
 
 void THostWindowFollower::HostGone()

@@ -44,6 +44,8 @@ public:
 private:
     void Poll();
     void Follow(QSize size);
+    // The form's geometry for a host of that size in device pixels.
+    QRect LogicalRect(QSize deviceSize) const;
     void HostGone();
 
     QWidget& m_form;

@@ -19,13 +19,13 @@ std::string FlockInstanceLock::LockFilePath(const std::string& name)
 
 FlockInstanceLock::~FlockInstanceLock()
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    for (const auto& [name, fd] : m_held)
+        close(fd);
 }
 
 bool FlockInstanceLock::Acquire(const std::string& name)
 {
-    if (m_fd >= 0)
+    if (m_held.contains(name))
         return true;
     // O_NOFOLLOW: in a shared /tmp a planted link must not make us create or lock
     // another file.
@@ -37,7 +37,7 @@ bool FlockInstanceLock::Acquire(const std::string& name)
         close(fd);
         return !held;
     }
-    m_fd = fd;
+    m_held.emplace(name, fd);
     return true;
 }
 

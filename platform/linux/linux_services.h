@@ -2,6 +2,7 @@
 // Linux implementations of the platform services that need no GUI: the steady clock, the
 // flock instance lock, the INI-file registry store, the password provider and the dlopen
 // library loader. The run-time and the tools install them at start.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+
+namespace config {
+class IniFile;
+}
 
 namespace platform::linux_impl {
 
@@ -32,7 +37,7 @@ public:
     static std::string LockFilePath(const std::string& name);
 
 private:
-    int m_fd = -1;
+    std::map<std::string, int> m_held;  // name -> the open, locked file
 };
 
 // The registry as an INI file: $IMAGESAVER_REGISTRY, else
@@ -44,10 +49,12 @@ public:
     explicit IniRegistry(std::string fileName);
     ~IniRegistry() override;
     std::optional<std::string> ReadString(const std::string& key, const std::string& value) override;
+    bool KeyExists(const std::string& key) override;
     static std::string DefaultFileName();
 
 private:
     struct Store;
+    const config::IniFile& Ini();
     std::string m_fileName;
     std::unique_ptr<Store> m_store;
 };

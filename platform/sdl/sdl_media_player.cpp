@@ -90,6 +90,9 @@ private:
     {
         if (m_audioOpen)
             return;
+        // SDL would take SIGINT and SIGTERM for a quit event nobody reads: the program
+        // ends on them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             throw music::MediaPlayerError(std::string("No sound: ") + SDL_GetError());
         Mix_Init(kMixerFormats);  // the formats whose decoders load; the others stay unplayable

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/command_line.h"
 #include "app/main_windows.h"
+#include "app/program_path.h"
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
@@ -52,6 +56,77 @@ TEST(CommandLine, ModesAndHostWindow)
         EXPECT_EQ(PreviousForegroundWindow, c.foreground) << shown;
     }
     ForegroundWindow().get = nullptr;
+}
+
+TEST(CommandLine, WindowIdAndXScreenSaverWindowEmbedTheShow)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* xscreensaverWindow;
+        int32_t mode;
+        uint64_t embed;
+    } const cases[] = {
+        {{"-window-id", "0x1e00004"}, nullptr, 3, 0x1e00004},
+        {{"--window-id", "31457284"}, nullptr, 3, 31457284},
+        {{"-window-id", "junk"}, nullptr, 3, 0},
+        {{"-window-id"}, nullptr, 3, 0},
+        {{"-root"}, "0x400001", 3, 0x400001},
+        {{"/s"}, "12", 3, 12},
+        {{"/s"}, "not a window", 3, 0},
+        {{"/c"}, "0x400001", 2, 0},
+        {{"/p", "5"}, "0x400001", 4, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.xscreensaverWindow)
+            ::setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+        ParseCommandLine(c.args);
+        ::unsetenv("XSCREENSAVER_WINDOW");
+        EXPECT_EQ(RunMode, c.mode) << c.args[0];
+        EXPECT_EQ(EmbedWindow, c.embed) << c.args[0];
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredWithoutAWindow)
+{
+    EXPECT_NE(InformationRequested({"--help"}).find("usage:"), std::string::npos);
+    EXPECT_EQ(InformationRequested({"-h"}), InformationRequested({"--help"}));
+    EXPECT_EQ(InformationRequested({"--version"}).rfind("imagesaver ", 0), 0u);
+    for (const std::vector<std::string>& other :
+         {std::vector<std::string>{}, {"/s"}, {"-root"}, {"/h"}, {"--helpme"}, {"/c", "--help"}})
+        EXPECT_EQ(InformationRequested(other), "");
+}
+
+TEST(ProgramPath, ABareNameIsFoundThroughPathAsTheShellFoundIt)
+{
+    TempFolder folder;
+    const std::string link = folder.Path() + "savers/St. Ives";
+    folder.Write("savers/St. Ives", "#!/bin/sh\n");
+    std::filesystem::permissions(link, std::filesystem::perms::owner_all);
+    folder.Write("plain/St. Ives", "not executable");
+    std::filesystem::create_directories(folder.Path() + "dir/St. Ives");
+    const std::string savers = folder.Path() + "savers";
+    const std::string plain = folder.Path() + "plain";
+    const std::string dir = folder.Path() + "dir";
+    struct Case {
+        std::string argv0;
+        std::string path;
+        std::string expected;
+    } const cases[] = {
+        {"St. Ives", plain + ":" + dir + ":" + savers, link},  // not executable, a folder: skipped
+        {"St. Ives", "/nonexistent:" + savers + "/", link},
+        {"St. Ives", "/nonexistent", ""},
+        {"/opt/savers/../savers/Sunset", "", "/opt/savers/Sunset"},  // a path: made normal, not looked up
+        {"", savers, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramPathAsStarted(c.argv0, c.path.c_str()), c.expected) << c.argv0 << " in " << c.path;
+    EXPECT_EQ(ProgramPathAsStarted("St. Ives", nullptr), "");
+
+    // An empty PATH entry is the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(savers);
+    EXPECT_EQ(ProgramPathAsStarted("St. Ives", ("/nonexistent::" + plain).c_str()), link);
+    std::filesystem::current_path(before);
 }
 
 TEST(ModeTable, EachModeHasItsWindow)
@@ -111,6 +186,17 @@ TEST_F(EntryTest, SettingsAreReadInEveryMode)
         EXPECT_EQ(platform.changePasswordCalls, c.passwordCalls) << c.args[0];
         EXPECT_EQ(platform.acquired.count("quendalscreensaverimage"), 1u);
     }
+}
+
+TEST_F(EntryTest, ShowsInForeignWindowsRunBesideEachOther)
+{
+    platform.heldElsewhere.insert("quendalscreensaverimage");
+    EXPECT_EQ(StartEntry({"-window-id", "0x400001"}), EntryOutcome::CreateWindow);
+    ::setenv("XSCREENSAVER_WINDOW", "0x400001", 1);
+    EXPECT_EQ(StartEntry({"-root"}), EntryOutcome::CreateWindow);
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(platform.acquired.count("quendalscreensaverimage"), 0u);
+    EXPECT_EQ(StartEntry({"/s"}), EntryOutcome::AlreadyRunning);
 }
 
 TEST_F(EntryTest, PasswordChangeGivesTheProvidersResult)

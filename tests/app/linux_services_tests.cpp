@@ -40,6 +40,9 @@ TEST_F(LinuxServices, TheLockExcludesASecondHolderUntilTheFirstGoes)
     EXPECT_TRUE(first->Acquire("quendalscreensaverimage"));
     EXPECT_FALSE(second.Acquire("quendalscreensaverimage"));
     EXPECT_TRUE(second.Acquire("another"));
+    // One process holds several names, each excluding the others' holders by itself.
+    EXPECT_TRUE(first->Acquire("quendalscreensaverimage-music"));
+    EXPECT_FALSE(second.Acquire("quendalscreensaverimage-music"));
     first.reset();
     FlockInstanceLock third;
     EXPECT_TRUE(third.Acquire("quendalscreensaverimage"));
@@ -77,6 +80,8 @@ TEST_F(LinuxServices, RegistryStoreReadsItsIniFile)
     EXPECT_EQ(registry.ReadString("\\software\\quendal\\sunset saver", "named"), "value");
     EXPECT_EQ(registry.ReadString("Control Panel\\desktop", "ScreenSaveUsePassword"), "1");
     EXPECT_EQ(registry.ReadString("Software\\Quendal\\PelmoPro", ""), std::nullopt);
+    EXPECT_TRUE(registry.KeyExists("\\Control Panel\\desktop"));
+    EXPECT_FALSE(registry.KeyExists("Software\\Quendal\\PelmoPro"));
     EXPECT_EQ(IniRegistry(folder.Path() + "absent.ini").ReadString("Software\\Quendal\\Sunset Saver", ""),
               std::nullopt);
 
