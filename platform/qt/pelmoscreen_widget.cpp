@@ -1,7 +1,7 @@
 #include "platform/qt/pelmoscreen_widget.h"
 
-#include <QBitmap>
 #include <QImage>
+#include <cmath>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -38,9 +38,43 @@ TPelmoscreen& PelmoscreenWidget::CreateControl()
     return *m_owned;
 }
 
+namespace {
+
+// Device pixels to the widget's (logical) pixels, rounded outwards.
+QRect ToLogical(const TRect& r, qreal ratio)
+{
+    const int left = static_cast<int>(std::floor(r.Left / ratio));
+    const int top = static_cast<int>(std::floor(r.Top / ratio));
+    const int right = static_cast<int>(std::ceil(r.Right / ratio));
+    const int bottom = static_cast<int>(std::ceil(r.Bottom / ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// Logical pixels to device pixels, rounded outwards.
+QRect ToDevice(const QRect& r, qreal ratio)
+{
+    const int left = static_cast<int>(std::floor(r.left() * ratio));
+    const int top = static_cast<int>(std::floor(r.top() * ratio));
+    const int right = static_cast<int>(std::ceil((r.right() + 1) * ratio));
+    const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) * ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+int32_t PelmoscreenWidget::ClientWidth() const
+{
+    return static_cast<int32_t>(std::lround(width() * devicePixelRatioF()));
+}
+
+int32_t PelmoscreenWidget::ClientHeight() const
+{
+    return static_cast<int32_t>(std::lround(height() * devicePixelRatioF()));
+}
+
 void PelmoscreenWidget::InvalidateRect(const TRect& r)
 {
-    const QRect rect = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top).intersected(this->rect());
+    const QRect rect = ToLogical(r, devicePixelRatioF()).intersected(this->rect());
     if (rect.isEmpty())
         return;
     m_invalid += rect;
@@ -60,34 +94,57 @@ void PelmoscreenWidget::paintEvent(QPaintEvent* event)
 {
     m_invalid -= event->region();
     QPainter painter(this);
-    const QRect controlRect = m_control ? QRect(m_control->Left(), m_control->Top(), m_control->Width(),
-                                                m_control->Height())
-                                        : QRect();
+    // The control works in device pixels, so that a scale factor never halves the show's
+    // resolution; the painter maps logical pixels onto them.
+    const qreal ratio = devicePixelRatioF();
+    const QRect controlDevice = m_control ? QRect(m_control->Left(), m_control->Top(), m_control->Width(),
+                                                  m_control->Height())
+                                          : QRect();
+    const QRect controlRect = controlDevice.isEmpty() ? QRect() : ToLogical(TRect{controlDevice.left(), controlDevice.top(),
+                                                                                  controlDevice.right() + 1,
+                                                                                  controlDevice.bottom() + 1},
+                                                                            ratio);
     // Whatever the control does not cover shows black.
     for (const QRect& r : event->region().subtracted(QRegion(controlRect)))
         painter.fillRect(r, Qt::black);
     if (!m_control || controlRect.isEmpty())
         return;
 
-    const QRect update = event->rect().intersected(controlRect).translated(-controlRect.topLeft());
+    const QRect update = ToDevice(event->rect(), ratio).intersected(controlDevice).translated(-controlDevice.topLeft());
     if (update.isEmpty())
         return;
     m_control->HandlePaint(TRect{update.left(), update.top(), update.right() + 1, update.bottom() + 1});
     const Bitmap& buffer = m_control->PaintBuffer();
     if (buffer.Empty())
         return;
+    const QRect source = update.intersected(QRect(0, 0, buffer.Width(), buffer.Height()));
+    if (source.isEmpty())
+        return;
     // Wrap the buffer's bytes: no copy.
     const QImage image(buffer.Bits(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_BGR888);
+    const QRectF target(QPointF((source.left() + controlDevice.left()) / ratio, (source.top() + controlDevice.top()) / ratio),
+                        QSizeF(source.width() / ratio, source.height() / ratio));
     painter.setClipRegion(event->region());
     if (m_control->TransparentMode) {
-        // Pixels of the transparent colour are not copied: the window keeps what it showed.
-        const TColor c = m_control->TransparentModeColor;
-        const QImage mask = image.createMaskFromColor(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)), Qt::MaskOutColor);
-        QRegion keep(QBitmap::fromImage(mask));
-        keep.translate(controlRect.topLeft());
-        painter.setClipRegion(event->region().intersected(keep));
+        // Pixels of the transparent colour are not copied: the window keeps what it showed
+        // there. Every other pixel is.
+        painter.drawImage(target, WithoutColour(image.copy(source), m_control->TransparentModeColor));
+        return;
     }
-    painter.drawImage(update.topLeft() + controlRect.topLeft(), image, update);
+    painter.drawImage(target, image, source);
+}
+
+QImage PelmoscreenWidget::WithoutColour(const QImage& part, TColor colour)
+{
+    QImage argb = part.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (row[x] == key)
+                row[x] = 0;  // fully transparent: drawn over, it leaves the window as it was
+    }
+    return argb;
 }
 
 void PelmoscreenWidget::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 //
 // GUI thread only. A control set with SetControl must outlive its hosting, or be
 // replaced first; a control made with CreateControl is owned and destroyed here.
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 #include <memory>
@@ -31,8 +32,9 @@ public:
     // ControlHost.
     void InvalidateRect(const TRect& r) override;
     void RepaintNow() override;
-    int32_t ClientWidth() const override { return width(); }
-    int32_t ClientHeight() const override { return height(); }
+    // In device pixels: the widget's size times the screen's scale factor.
+    int32_t ClientWidth() const override;
+    int32_t ClientHeight() const override;
     TextPainter* Text() override { return &m_text; }
 
 protected:
@@ -40,6 +42,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+    // part with every pixel of colour made fully transparent (ARGB32).
+    static QImage WithoutColour(const QImage& part, TColor colour);
 
 private:
     TCustomPelmoscreen* m_control = nullptr;

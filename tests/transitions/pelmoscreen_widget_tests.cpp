@@ -86,4 +86,66 @@ TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
     platform::InstallServices(previous);
 }
 
+// A scale factor of 2: the control counts device pixels, and the window shows its buffer
+// pixel for pixel. In transparent mode only the transparent colour is left out.
+TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    int argc = 1;
+    char name[] = "pelmoscreen_widget_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qunsetenv("QT_SCALE_FACTOR");
+    SteadyClock clock;
+    clock.timer.start();
+    const platform::ServiceSet previous = platform::Services();
+    platform::Services().clock = &clock;
+    platform::qt::InstallQtServices();
+    {
+        platform::qt::PelmoscreenWidget widget;
+        widget.resize(32, 24);
+        ASSERT_EQ(widget.devicePixelRatioF(), 2.0);
+        TPelmoscreen& control = widget.CreateControl();
+        EXPECT_EQ(control.Width(), 64);
+        EXPECT_EQ(control.Height(), 48);
+        control.SetColor(RGB(0, 0, 0));
+        control.SetBgMode(bmNone);
+        control.SetStyle(1);
+        // Columns alternate between magenta, the transparent colour, and red: a doubled
+        // show would make pairs of columns one colour.
+        Bitmap picture(64, 48);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                picture.SetPixel(x, y, x % 2 ? RGB(255, 0, 0) : RGB(255, 0, 255));
+        control.PictureRef().Assign(picture);
+        bool complete = false;
+        control.OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+        widget.show();
+        control.Start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!complete && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(complete);
+
+        struct Case {
+            bool transparent;
+            QColor even;  // device column 0, 2, ...
+        } const cases[] = {{false, QColor(255, 0, 255)}, {true, QColor(0, 0, 255)}};
+        for (const Case& c : cases) {
+            control.TransparentMode = c.transparent;
+            control.TransparentModeColor = RGB(255, 0, 255);
+            QImage shown(64, 48, QImage::Format_RGB32);
+            shown.setDevicePixelRatio(2);
+            shown.fill(QColor(0, 0, 255));  // what the window showed before
+            widget.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+            for (const int x : {0, 1, 2, 3, 62, 63}) {
+                EXPECT_EQ(shown.pixelColor(x, 10), x % 2 ? QColor(255, 0, 0) : c.even)
+                    << "column " << x << (c.transparent ? " transparent" : "");
+            }
+        }
+    }
+    platform::InstallServices(previous);
+}
+
 }  // namespace
