@@ -87,17 +87,15 @@ stop_all() {
     xvfb_pid=""
 }
 
-# make_saver <folder> <program name> <settings lines...>: the program linked under that
-# name beside its settings file (the name without ".scr", then ".002"); prints the
-# program's path.
+# make_saver <folder> <program name> <settings lines...>: a saver installed as the README
+# says: a link to the program, named after the saver, in a folder of its own beside its
+# settings file (the name without ".scr", then ".002"); the program and its decoder
+# library stay where they are. Prints the link's path.
 make_saver() {
     local folder=$1 name=$2
     shift 2
     mkdir -p "$folder"
     ln -sf "$prog" "$folder/$name"
-    if [ -e "$(dirname "$prog")/libmpegdll.so" ]; then
-        ln -sf "$(dirname "$prog")/libmpegdll.so" "$folder/"
-    fi
     printf '%s\n' "$@" >"$folder/${name%.scr}.002"
     printf '%s\n' "$folder/$name"
 }
