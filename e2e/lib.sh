@@ -106,9 +106,11 @@ start_saver() {
     saver_pid=$!
 }
 
+# stop_saver: SIGTERM, and SIGKILL when the saver is still there 5 s later.
 stop_saver() {
     if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
         kill "$saver_pid" 2>/dev/null || true
+        ended_within "$saver_pid" 5 || kill -9 "$saver_pid" 2>/dev/null || true
         wait "$saver_pid" 2>/dev/null || true
     fi
     saver_pid=""
