@@ -39,6 +39,7 @@ constexpr Decoder kAutodesk{"Autodesk", SniffAutodesk, DecodeAutodesk};
 constexpr Decoder kPcd{"PCD", SniffPcd, DecodePcd};
 constexpr Decoder kCut{"CUT", SniffCut, DecodeCut};
 constexpr Decoder kPsp{"PSP", SniffPsp, DecodePsp};
+constexpr Decoder kWebp{"WebP", SniffWebp, DecodeWebp};
 constexpr Decoder kBySignature{"by signature", nullptr, DecodeBySignature};
 
 // Registration order at start-up: the platform's built-in formats, the JPEG module, the
@@ -96,6 +97,9 @@ constexpr PictureFormat kFormats[] = {
     {"cut", "Dr. Halo images", &kCut},
     {"psp", "Paintshop Pro images", &kPsp},
     {"png", "Portable network graphic images", &kPng},
+
+    // Formats of today's cameras, phones and the web, which the original never read.
+    {"webp", "WebP images", &kWebp},
 };
 
 // Files without extension: strong signatures first, so that a weak one cannot claim a
@@ -103,6 +107,7 @@ constexpr PictureFormat kFormats[] = {
 constexpr const Decoder* kSniffOrder[] = {
     &kPng, &kGif, &kJpeg, &kTiff, &kEps, &kPsd, &kPsp, &kPcd, &kSgi, &kAutodesk,
     &kEmf, &kWmf, &kBmp, &kIco, &kNetpbm, &kRla, &kPcx, &kTga, &kCut,
+    &kWebp,
 };
 
 // Larger than any picture within the pixel limit in any format we read.

@@ -8,6 +8,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/interleaved.h"
 #include "imaging/orientation.h"
 
 namespace imaging {
@@ -82,17 +83,7 @@ Picture DecodePng(const DecodeSource& source)
     std::vector<uint8_t> bgra(w * 4 * image.height);
     if (!png_image_finish_read(&image, nullptr, bgra.data(), static_cast<png_int_32>(w * 4), nullptr))
         FailPng(image);
-    const uint8_t* in = bgra.data();
-    uint8_t* a = picture.Alpha.data();
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        uint8_t* out = picture.Pixels.Row(y);
-        for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            *a++ = in[3];
-        }
-    }
+    CopyInterleavedRows(picture, bgra.data(), w * 4, 4, ChannelOrder::Bgr);
     ApplyOrientation(picture, Orientation(source.data));
     return picture;
 }

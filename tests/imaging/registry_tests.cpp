@@ -60,11 +60,16 @@ TEST(FormatRegistry, EveryExtensionTheSaverReadsIsRegistered)
                           "rgb", "rgba", "bw", "psd", "pdd", "ppm", "pgm", "pbm", "cel", "pic", "pcd", "cut", "psp",
                           "png"})
         EXPECT_NE(FindPictureFormat(e), nullptr) << e;
-    // Registration order: the platform's four first, the image-format module's png last.
+    // Registration order: the platform's four first, the image-format module's png last of
+    // the original entries, then the formats the original never read.
     const auto formats = PictureFormats();
     EXPECT_EQ(formats.front().extension, "wmf");
     EXPECT_EQ(formats[3].extension, "bmp");
-    EXPECT_EQ(formats.back().extension, "png");
+    const std::vector<std::string_view> added = {"webp"};
+    ASSERT_GT(formats.size(), added.size());
+    EXPECT_EQ(formats[formats.size() - added.size() - 1].extension, "png");
+    for (size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(formats[formats.size() - added.size() + i].extension, added[i]);
 }
 
 TEST(FormatRegistry, ExtensionIsTheTextAfterTheLastDotOfTheName)
