@@ -40,6 +40,9 @@ constexpr Decoder kPcd{"PCD", SniffPcd, DecodePcd};
 constexpr Decoder kCut{"CUT", SniffCut, DecodeCut};
 constexpr Decoder kPsp{"PSP", SniffPsp, DecodePsp};
 constexpr Decoder kWebp{"WebP", SniffWebp, DecodeWebp};
+constexpr Decoder kAvif{"AVIF", SniffAvif, DecodeAvif};
+constexpr Decoder kHeif{"HEIF", SniffHeif, DecodeHeif};
+constexpr Decoder kJxl{"JPEG XL", SniffJxl, DecodeJxl};
 constexpr Decoder kBySignature{"by signature", nullptr, DecodeBySignature};
 
 // Registration order at start-up: the platform's built-in formats, the JPEG module, the
@@ -100,6 +103,10 @@ constexpr PictureFormat kFormats[] = {
 
     // Formats of today's cameras, phones and the web, which the original never read.
     {"webp", "WebP images", &kWebp},
+    {"avif", "AVIF images", &kAvif},
+    {"heic", "HEIC images", &kHeif},
+    {"heif", "HEIF images", &kHeif},
+    {"jxl", "JPEG XL images", &kJxl},
 };
 
 // Files without extension: strong signatures first, so that a weak one cannot claim a
@@ -107,7 +114,7 @@ constexpr PictureFormat kFormats[] = {
 constexpr const Decoder* kSniffOrder[] = {
     &kPng, &kGif, &kJpeg, &kTiff, &kEps, &kPsd, &kPsp, &kPcd, &kSgi, &kAutodesk,
     &kEmf, &kWmf, &kBmp, &kIco, &kNetpbm, &kRla, &kPcx, &kTga, &kCut,
-    &kWebp,
+    &kWebp, &kAvif, &kHeif, &kJxl,
 };
 
 // Larger than any picture within the pixel limit in any format we read.

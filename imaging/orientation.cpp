@@ -106,4 +106,18 @@ int ExifOrientation(std::span<const uint8_t> exifBlock)
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
+int ExifItemOrientation(std::span<const uint8_t> item)
+{
+    const auto startsBlock = [](std::span<const uint8_t> b) {
+        return b.size() >= 4 && (std::memcmp(b.data(), "II", 2) == 0 || std::memcmp(b.data(), "MM", 2) == 0 ||
+                                 std::memcmp(b.data(), "Exif", 4) == 0);
+    };
+    if (item.size() >= 4) {
+        const uint32_t offset = static_cast<uint32_t>(item[0]) << 24 | item[1] << 16 | item[2] << 8 | item[3];
+        if (offset <= item.size() - 4 && startsBlock(item.subspan(4 + offset)))
+            return ExifOrientation(item.subspan(4 + offset));
+    }
+    return ExifOrientation(item);
+}
+
 }  // namespace imaging

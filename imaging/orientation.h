@@ -20,4 +20,9 @@ void ApplyOrientation(Picture& picture, int orientation);
 // read.
 int ExifOrientation(std::span<const uint8_t> exifBlock);
 
+// The orientation an EXIF item of a HEIF or AVIF file gives: a four-byte offset to the
+// TIFF header, then the block (a writer that leaves the offset out is read as well); 1
+// when it gives none.
+int ExifItemOrientation(std::span<const uint8_t> item);
+
 }  // namespace imaging

@@ -33,6 +33,12 @@ struct Format {
     Bytes (*claimHuge)(Bytes file);
 };
 
+void Put32BE(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
 // A lossless WebP's VP8L header: 14 bits for width - 1 and for height - 1.
 Bytes HugeWebp(Bytes b)
 {
@@ -42,10 +48,56 @@ Bytes HugeWebp(Bytes b)
     return b;
 }
 
+// Every 'ispe' property (the picture's stored size) of an ISO media file.
+Bytes HugeIspe(Bytes b)
+{
+    int patched = 0;
+    for (size_t i = 4; i + 16 <= b.size(); ++i)
+        if (std::string(b.begin() + i, b.begin() + i + 4) == "ispe") {
+            Put32BE(b, i + 8, 12000);
+            Put32BE(b, i + 12, 12000);
+            ++patched;
+        }
+    EXPECT_GT(patched, 0);
+    return b;
+}
+
+// A bare JPEG XL codestream that stops after its size header and default metadata.
+Bytes HugeJxl(Bytes)
+{
+    Bytes b = {0xFF, 0x0A};
+    int bit = 0;
+    auto put = [&](uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i, ++bit) {
+            if (bit % 8 == 0)
+                b.push_back(0);
+            b.back() |= static_cast<uint8_t>((value >> i & 1) << (bit % 8));
+        }
+    };
+    put(0, 1);                    // not a small size
+    put(2, 2), put(11999, 18);    // height 12000
+    put(0, 3);                    // no ratio: the width follows
+    put(2, 2), put(11999, 18);    // width 12000
+    put(1, 1);                    // metadata all default
+    b.resize(b.size() + 16, 0);
+    return b;
+}
+
 const Format kFormats[] = {
     {"webp", "WebP", "cwebp", "cwebp -quiet -lossless -exact \"$in\" -o \"$out\"", 0,
      "cwebp -quiet -lossless \"$in\" -o \"$out\" && exiftool -q -q -overwrite_original -n -Orientation=6 \"$out\"",
      HugeWebp},
+    {"avif", "AVIF", "avifenc", "avifenc --lossless \"$in\" \"$out\"", 0,
+     "avifenc --lossless --irot 3 \"$in\" \"$out\"", HugeIspe},
+    // Lossless HEVC in YCbCr: a step of rounding either way.
+    {"heic", "HEIF", "heif-enc", "heif-enc -L -p chroma=444 -o \"$out\" \"$in\"", 8,
+     "convert \"$in\" -quality 95 t.jpg && exiftool -q -q -n -overwrite_original -Orientation=6 t.jpg && "
+     "heif-enc -q 90 -o \"$out\" t.jpg",
+     HugeIspe},
+    {"jxl", "JPEG XL", "cjxl", "cjxl -d 0 \"$in\" \"$out\"", 0,
+     "convert \"$in\" -quality 95 t.jpg && exiftool -q -q -n -overwrite_original -Orientation=6 t.jpg && "
+     "cjxl t.jpg \"$out\"",
+     HugeJxl},
 };
 
 // Test names show the format, not the bytes of its row.
@@ -76,14 +128,15 @@ Bytes ReadBytes(const std::filesystem::path& file)
 
 // The pictures the tests start from, 32 x 16 in quarters red, green / blue, white (so that
 // a lossy coder keeps each quarter's colour away from its borders and a turn shows):
-// opaque, and with the quarters' coverage 255, 128 / 0, 255.
+// opaque, and with the quarters' coverage 255, 128 / 0, 255. Written as true-colour PNGs:
+// heif-enc misreads palette ones.
 const TColor kQuarterColour[2][2] = {{RGB(255, 0, 0), RGB(0, 255, 0)}, {RGB(0, 0, 255), RGB(255, 255, 255)}};
 const uint8_t kQuarterCover[2][2] = {{255, 128}, {0, 255}};
 const char kMakeSources[] =
     "convert '(' -size 16x8 xc:red xc:lime +append ')' '(' -size 16x8 xc:blue xc:white +append ')' -append "
-    "base.png && "
-    "convert '(' -size 16x8 xc:red 'xc:rgba(0,255,0,0.5)' +append ')' "
-    "'(' -size 16x8 'xc:rgba(0,0,255,0)' xc:white +append ')' -append alpha.png";
+    "PNG24:base.png && "
+    "convert '(' -size 16x8 xc:red 'xc:rgba(0,255,0,0.502)' +append ')' "
+    "'(' -size 16x8 'xc:rgba(0,0,255,0)' xc:white +append ')' -append PNG32:alpha.png";
 
 class ModernFormat : public testing::TestWithParam<Format> {
 protected:
@@ -158,23 +211,27 @@ TEST_P(ModernFormat, KeepsCoverage)
     ExpectQuarters(DecodePicture(Encode(f.encode, "alpha.png"), f.extension), f.tolerance, f.name, true);
 }
 
-TEST_P(ModernFormat, StandsUpright)
+// The stored 32 x 16 quarters turned as the orientation says: the stored top-left (red),
+// top-right (green) and bottom-left (blue) corners where the case puts them.
+void ExpectTurned(const Picture& p, const OrientationCase& o, const std::string& what)
 {
-    const Format& f = GetParam();
-    const Picture p = DecodePicture(Encode(f.encodeTurned, "base.png"), f.extension);
-    // Stored 32 x 16, shown 16 x 32: the stored top-left (red) at the top right, the stored
-    // top-right (green) at the bottom right, the stored bottom-left (blue) at the top left.
-    const OrientationCase& o = kOrientations[5];
-    ASSERT_EQ(p.Width(), 16);
-    ASSERT_EQ(p.Height(), 32);
+    ASSERT_EQ(p.Width(), o.swapsSides ? 16 : 32) << what;
+    ASSERT_EQ(p.Height(), o.swapsSides ? 32 : 16) << what;
     const std::pair<std::pair<int, int>, TColor> corners[] = {
         {o.topLeft, RGB(255, 0, 0)}, {o.topRight, RGB(0, 255, 0)}, {o.bottomLeft, RGB(0, 0, 255)}};
     for (const auto& [at, want] : corners) {
-        const TColor got = p.Pixels.Pixel(at.first ? 13 : 2, at.second ? 29 : 2);
+        // Two pixels in from the corner: lossy coders blur the very edge.
+        const TColor got = p.Pixels.Pixel(at.first ? p.Width() - 3 : 2, at.second ? p.Height() - 3 : 2);
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(want >> shift & 0xFF), 24)
-                << f.name << " corner " << at.first << "," << at.second;
+                << what << ": corner " << at.first << "," << at.second;
     }
+}
+
+TEST_P(ModernFormat, StandsUpright)
+{
+    const Format& f = GetParam();
+    ExpectTurned(DecodePicture(Encode(f.encodeTurned, "base.png"), f.extension), kOrientations[5], f.name);
 }
 
 TEST_P(ModernFormat, RefusesDamagedFilesNamingTheFormat)
@@ -201,6 +258,36 @@ TEST_P(ModernFormat, RefusesDamagedFilesNamingTheFormat)
 
 INSTANTIATE_TEST_SUITE_P(Each, ModernFormat, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.extension); });
+
+// AVIF files carry a rotation (quarter turns anticlockwise) and a mirror (0 top to bottom,
+// 1 left to right), applied in that order; each of the eight orientations, and a file that
+// has both a rotation and an EXIF orientation, which must turn once.
+TEST(ModernFormats, AvifRotationAndMirrorGiveEveryOrientation)
+{
+    if (std::system("command -v avifenc >/dev/null && command -v exiftool >/dev/null") != 0)
+        GTEST_SKIP() << "avifenc or exiftool is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "avif-turns";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* options;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"", 1},           {"--imir 1", 2}, {"--irot 2", 3},           {"--imir 0", 4},
+        {"--irot 1 --imir 0", 5}, {"--irot 3", 6}, {"--irot 1 --imir 1", 7}, {"--irot 1", 8},
+        {"--irot 3 --exif six.exif", 6},
+    };
+    std::string command = "cd '" + dir.string() + "' && " + kMakeSources +
+                          " && convert base.png t.jpg && exiftool -q -q -n -overwrite_original -Orientation=6 t.jpg"
+                          " && exiftool -b -Exif t.jpg > six.exif";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        command += std::string(" && avifenc --lossless ") + cases[i].options + " base.png " + std::to_string(i) +
+                   ".avif >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ExpectTurned(LoadPicture(dir / (std::to_string(i) + ".avif")), kOrientations[cases[i].orientation - 1],
+                     cases[i].options);
+}
 
 TEST(ModernFormats, AnimatedWebpShowsItsFirstFrame)
 {

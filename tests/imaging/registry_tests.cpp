@@ -65,7 +65,7 @@ TEST(FormatRegistry, EveryExtensionTheSaverReadsIsRegistered)
     const auto formats = PictureFormats();
     EXPECT_EQ(formats.front().extension, "wmf");
     EXPECT_EQ(formats[3].extension, "bmp");
-    const std::vector<std::string_view> added = {"webp"};
+    const std::vector<std::string_view> added = {"webp", "avif", "heic", "heif", "jxl"};
     ASSERT_GT(formats.size(), added.size());
     EXPECT_EQ(formats[formats.size() - added.size() - 1].extension, "png");
     for (size_t i = 0; i < added.size(); ++i)
