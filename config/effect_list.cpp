@@ -11,7 +11,8 @@ const char* const DefaultUseEffects =
 namespace {
 
 // A decimal integer as the platform's StrToInt reads one: leading blanks, an optional
-// sign, digits and nothing after them.
+// sign, digits and nothing after them. Leading zeros are digits like any other, so the
+// length of a token says nothing; a value too large for 32 bits is not an integer.
 bool ParseDecimal(std::string_view t, long long& value)
 {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
@@ -21,13 +22,16 @@ bool ParseDecimal(std::string_view t, long long& value)
         negative = t.front() == '-';
         t.remove_prefix(1);
     }
-    if (t.empty() || t.size() > 10)
+    if (t.empty())
         return false;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
     value = 0;
     for (char c : t) {
         if (c < '0' || c > '9')
             return false;
         value = value * 10 + (c - '0');
+        if (value > limit)
+            return false;
     }
     if (negative)
         value = -value;

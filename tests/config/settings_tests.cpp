@@ -171,6 +171,20 @@ TEST_F(SettingsTest, EffectListsAndKeys)
     for (int n : {5, 59, 144, 100, 135})
         EXPECT_TRUE(defaults.test(n)) << n;
     EXPECT_EQ(EffectListText(ParseEffectList("7,5,")), "5,7,");
+
+    // Tokens as the integer rules read them: decimal only, whatever their length.
+    struct Token {
+        const char* list;
+        const char* expected;
+    } const tokens[] = {
+        {"00000000005,", "5,"},
+        {"+000000000000000000151,", "151,"},
+        {" 12,-0,", "0,12,"},
+        {"99999999999999999999,2147483648,-2147483649,", ""},
+        {"0x5,$5,5 ,,", ""},
+    };
+    for (const Token& t : tokens)
+        EXPECT_EQ(EffectListText(ParseEffectList(t.list)), t.expected) << t.list;
     EXPECT_EQ(EffectsKeyOf("/pics/[x] a[1].jpg"), "x a1.jpg");
 }
 
