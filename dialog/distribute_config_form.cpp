@@ -17,6 +17,7 @@
 #include "dialog/address_policy.h"
 #include "dialog/color_combo_box.h"
 #include "dialog/flat_style.h"
+#include "dialog/plain_hint.h"
 #include "dialog/readme_text.h"
 #include "dialog/save_failure.h"
 #include "imaging/format_registry.h"
@@ -178,7 +179,7 @@ void TDistributeConfigForm::FormShow()
 
     // 15: the address line shows a web address without its scheme; the hint keeps it.
     const QString website = WebsiteLabel->text();
-    WebsiteLabel->setToolTip(website);
+    SetPlainHint(WebsiteLabel, website);
     if (PosNoCase("http://", website.toStdString()) == 1)
         SetCaption(WebsiteLabel, website.mid(7, 100));
 
@@ -187,11 +188,11 @@ void TDistributeConfigForm::FormShow()
         AuthorLabel->setFont(WebsiteLabel->font());
         AuthorLabel->setStyleSheet(WebsiteLabel->styleSheet());
         AuthorLabel->setCursor(WebsiteLabel->cursor());
-        AuthorLabel->setToolTip("mailto:" + Text(s.ScrEmail));
+        SetPlainHint(AuthorLabel, "mailto:" + Text(s.ScrEmail));
         AuthorLabel->adjustSize();
         OnClick(AuthorLabel, [this] { _TextWebsiteClick(AuthorLabel); });
     } else if (!s.ScrEmail.empty()) {
-        WebsiteLabel->setToolTip("mailto:" + Text(s.ScrEmail));
+        SetPlainHint(WebsiteLabel, "mailto:" + Text(s.ScrEmail));
         SetCaption(WebsiteLabel, Text(s.ScrEmail));
     } else if (s.Website.empty()) {
         AuthorLabel->move(AuthorLabel->x(), WebsiteLabel->y());
@@ -208,7 +209,7 @@ void TDistributeConfigForm::FormShow()
                     BannerImage->raise();
                 else
                     BannerImage->stackUnder(title_label);
-                BannerImage->setToolTip(Text(s.Build_BannerTips));
+                SetPlainHint(BannerImage, Text(s.Build_BannerTips));
                 BannerImage->show();
                 if (!s.Build_BannerURL.empty())
                     BannerImage->setCursor(Qt::PointingHandCursor);
@@ -273,7 +274,7 @@ void TDistributeConfigForm::Button1Click()
 
 void TDistributeConfigForm::_TextWebsiteClick(QLabel* sender)
 {
-    const QString address = AddressToOpen(sender->toolTip());
+    const QString address = AddressToOpen(HintOf(sender));
     if (!address.isEmpty())
         m_hooks.openUrl(QUrl(address));
 }

@@ -17,6 +17,7 @@
 #include "dialog/address_policy.h"
 #include "dialog/color_combo_box.h"
 #include "dialog/flat_style.h"
+#include "dialog/plain_hint.h"
 
 namespace {
 
@@ -49,8 +50,11 @@ W* MakeCaptioned(QWidget* parent, const char* name, const QString& caption, QRec
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPoint at)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Captions come from the settings file too; none of them is markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
     label->move(at);
     label->adjustSize();  // labels size themselves to their caption
     return label;
@@ -181,7 +185,7 @@ void TDistributeConfigForm::CreateComponents()
     smallLink.setUnderline(true);
     _TextWebsite->setFont(smallLink);
     _TextWebsite->setText(MakerWebsiteCaption());
-    _TextWebsite->setToolTip(MakerWebsiteUrl());
+    SetPlainHint(_TextWebsite, MakerWebsiteUrl());
     _TextWebsite->adjustSize();
     SetTextColor(_TextWebsite, FromTColor(kGrayText));
     _TextWebsite->setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -355,6 +356,41 @@ TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
     };
     for (auto [address, opens] : openable)
         EXPECT_EQ(AddressToOpen(address), opens) << address;
+}
+
+// What the user sees of a label's caption or a hint, as Qt would render it.
+QString Shown(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+TEST_F(DialogTest, TextsFromTheFileAreShownAsTheyStand)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.Path() + "banner.png")));
+    Open("[Set]\nScrName=<h1>Sunset</h1> <img src=\"/etc/hostname\">\nAuthor=<i>Ann</i> & Bob\n"
+         "Website=https://a.example/?q=<b>x</b>\nScrEmail=<u>ann</u>@a.example\n"
+         "Build_UseBanner=1\nBuild_BannerImage=banner.png\nBuild_BannerTips=<b>Visit</b>  us\n");
+    struct Case {
+        const char* label;
+        QString caption;
+        QString hint;
+    } const cases[] = {
+        {"title_label", "<h1>Sunset</h1> <img src=\"/etc/hostname\">", ""},
+        {"AuthorLabel", "<i>Ann</i> & Bob", "mailto:<u>ann</u>@a.example"},
+        {"WebsiteLabel", "https://a.example/?q=<b>x</b>", "https://a.example/?q=<b>x</b>"},
+        {"BannerImage", "", "<b>Visit</b>  us"},
+    };
+    for (const Case& c : cases) {
+        auto* label = Find<QLabel>(c.label);
+        EXPECT_EQ(Shown(label->text(), label->textFormat()), c.caption) << c.label;
+        EXPECT_EQ(Shown(label->toolTip(), Qt::AutoText), c.hint) << c.label;
+    }
 }
 
 TEST_F(DialogTest, EmailAddressFormsOfTheHeader)
