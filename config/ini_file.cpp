@@ -1,12 +1,16 @@
 #include "config/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <iterator>
 #include <system_error>
+
+#include "platform/file_ownership.h"
+#include "platform/services.h"
 
 namespace config {
 
@@ -23,11 +27,79 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-std::string Unquote(std::string_view v)
+std::string_view Unquote(std::string_view v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        return std::string(v.substr(1, v.size() - 2));
-    return std::string(v);
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// What one line of the file is, as views into the line.
+struct ParsedLine {
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string_view name;   // trimmed section name or key
+    std::string_view value;  // trimmed, unquoted value of a key line
+};
+
+ParsedLine ParseLine(std::string_view line)
+{
+    std::string_view t = Trim(line);
+    if (!t.empty() && t.front() == '[') {
+        t.remove_prefix(1);
+        const size_t close = t.rfind(']');
+        if (close != std::string_view::npos)
+            t = t.substr(0, close);
+        return {ParsedLine::Section, Trim(t), {}};
+    }
+    if (!t.empty() && t.front() != ';') {
+        const size_t eq = t.find('=');
+        if (eq != std::string_view::npos) {
+            const std::string_view key = Trim(t.substr(0, eq));
+            if (!key.empty())
+                return {ParsedLine::Key, key, Unquote(Trim(t.substr(eq + 1)))};
+        }
+    }
+    return {};
+}
+
+bool IsBlankLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return Trim(line).empty();
+}
+
+// A start value for the hashes chosen per process: a file cannot be made of names that
+// all fall on one slot and turn every look-up into a walk through the table.
+uint64_t HashSeed()
+{
+    static const uint64_t seed = (uint64_t{std::random_device{}()} << 32 | std::random_device{}()) | 1;
+    return seed;
+}
+
+// FNV-1a over the ASCII-lower-cased bytes, so names equal without regard to case hash alike.
+uint64_t HashNoCase(std::string_view s, uint64_t h = HashSeed())
+{
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    // The tables use the low bits, which FNV alone leaves depending on low bits only.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint32_t SectionHash(std::string_view name)
+{
+    return static_cast<uint32_t>(HashNoCase(name) >> 32);
+}
+
+uint32_t KeyHash(uint32_t section, std::string_view key)
+{
+    return static_cast<uint32_t>(HashNoCase(key, HashSeed() ^ (section * 0x9E3779B97F4A7C15ull)) >> 32);
 }
 
 // What a line break (or a NUL, which ends a profile string) in a name or value becomes,
@@ -238,37 +310,10 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text)
     return StrToInt(text);
 }
 
-IniFile::Line IniFile::ParseLine(std::string text)
-{
-    Line line;
-    std::string_view t = Trim(text);
-    if (!t.empty() && t.front() == '[') {
-        line.isSection = true;
-        t.remove_prefix(1);
-        size_t close = t.rfind(']');
-        if (close != std::string_view::npos)
-            t = t.substr(0, close);
-        line.name = std::string(Trim(t));
-    } else if (!t.empty() && t.front() != ';') {
-        size_t eq = t.find('=');
-        if (eq != std::string_view::npos) {
-            std::string_view key = Trim(t.substr(0, eq));
-            if (!key.empty()) {
-                line.isKey = true;
-                line.name = std::string(key);
-                line.value = Unquote(Trim(t.substr(eq + 1)));
-            }
-        }
-    }
-    line.text = std::move(text);
-    return line;
-}
-
 bool IniFile::Load(const std::string& fileName)
 {
     namespace fs = std::filesystem;
     m_fileName = fileName;
-    m_unreadable = false;
     LoadFromBytes({});
     std::error_code ec;
     const fs::file_status status = fs::status(fileName, ec);
@@ -276,118 +321,242 @@ bool IniFile::Load(const std::string& fileName)
         return false;  // a missing file reads as empty and may be created by Flush
     // A file that exists but cannot be read whole must never be replaced by what little we
     // know of it: Flush refuses until it has been read.
-    m_unreadable = true;
-    if (!fs::is_regular_file(status) || fs::file_size(fileName, ec) > kMaxFileSize || ec)
+    const auto refuse = [this](std::string reason) {
+        m_unreadable = true;
+        m_loadError = std::move(reason);
         return false;
+    };
+    if (!fs::is_regular_file(status))
+        return refuse("not a file");
+    const uintmax_t size = fs::file_size(fileName, ec);
+    if (ec)
+        return refuse(ec.message());
+    if (size > kMaxFileSize)
+        return refuse("larger than " + std::to_string(kMaxFileSize >> 20) + " MB");
+    errno = 0;
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    LoadFromBytes(bytes);
-    m_unreadable = false;
+        return refuse(errno ? std::strerror(errno) : "cannot be opened");
+    // One buffer of the file's size, read at once: no growth, no second copy.
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) || in.peek() != std::ifstream::traits_type::eof())
+        return refuse("changed while being read");
+    Adopt(std::move(bytes));
     return true;
 }
 
 void IniFile::LoadFromBytes(std::string_view bytes)
 {
-    m_unreadable = false;
-    m_lines.clear();
-    m_indexValid = false;
-    m_bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    if (m_bom)
-        bytes.remove_prefix(3);
-    std::string text;
-    if (IsValidUtf8(bytes)) {
-        m_encoding = Encoding::Utf8;
-        text = std::string(bytes);
-    } else {
-        m_encoding = Encoding::Windows1252;
-        m_bom = false;
-        text = Windows1252ToUtf8(bytes);
-    }
-    size_t firstBreak = text.find('\n');
-    m_newline = (firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') ? "\r\n" : "\n";
-    m_finalNewline = text.empty() || text.back() == '\n';
+    Adopt(std::string(bytes));
+}
 
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t len = end - start;
-        if (len > 0 && text[start + len - 1] == '\r')
-            --len;
-        m_lines.push_back(ParseLine(text.substr(start, len)));
-        start = end + 1;
+void IniFile::Adopt(std::string bytes)
+{
+    m_unreadable = false;
+    m_loadError.clear();
+    m_sections.clear();
+    m_sectionSlots.clear();
+    m_keySlots.clear();
+    m_keyCount = 0;
+    m_edits.clear();
+    m_groups = 0;
+    if (bytes.size() >= kEdited) {  // beyond what the line references can address
+        m_text.clear();
+        m_unreadable = true;
+        return;
+    }
+    m_bom = bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF";
+    if (m_bom)
+        bytes.erase(0, 3);
+    m_encoding = IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+    if (m_encoding == Encoding::Windows1252)
+        m_bom = false;
+    m_text = std::move(bytes);
+    const size_t firstBreak = m_text.find('\n');
+    m_newline = (firstBreak != std::string::npos && firstBreak > 0 && m_text[firstBreak - 1] == '\r') ? "\r\n" : "\n";
+    Index();
+}
+
+void IniFile::Index()
+{
+    uint32_t open = kNone;  // the first-of-its-name section whose lines are running
+    const size_t size = m_text.size();
+    for (size_t start = 0; start < size;) {
+        const size_t end = m_text.find('\n', start);
+        const size_t next = end == std::string::npos ? size : end + 1;
+        const ParsedLine line = ParseLine(LineAt(static_cast<uint32_t>(start)));
+        if (line.kind == ParsedLine::Section) {
+            if (open != kNone)
+                m_sections[open].bodyEnd = static_cast<uint32_t>(start);
+            open = kNone;
+            // A repeated section is never read: the first of a name wins.
+            if (FindSection(line.name) == kNone) {
+                AddSection({static_cast<uint32_t>(start), static_cast<uint32_t>(next), static_cast<uint32_t>(size), 0});
+                open = static_cast<uint32_t>(m_sections.size() - 1);
+            }
+        } else if (line.kind == ParsedLine::Key && open != kNone && !FindKey(open, line.name)) {
+            AddKey(open, static_cast<uint32_t>(start));
+        }
+        start = next;
     }
 }
 
-void IniFile::Reindex() const
+std::string_view IniFile::LineAt(uint32_t reference) const
 {
-    m_index.clear();
-    SectionIndex* current = nullptr;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines[i];
-        if (line.isSection) {
-            auto [it, fresh] = m_index.try_emplace(LowerAscii(line.name));
-            if (fresh)
-                it->second.header = i;
-            // A repeated section is never read: the first of a name wins.
-            current = fresh ? &it->second : nullptr;
-        } else if (line.isKey && current) {
-            current->keys.try_emplace(LowerAscii(line.name), i);
+    if (reference & kEdited)
+        return m_edits[reference & ~kEdited].text;
+    size_t end = m_text.find('\n', reference);
+    if (end == std::string::npos)
+        end = m_text.size();
+    std::string_view line(m_text.data() + reference, end - reference);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// A key line's name, read up to its "=" without looking for the end of its value.
+std::string_view IniFile::KeyNameAt(uint32_t reference) const
+{
+    if (reference & kEdited)
+        return ParseLine(LineAt(reference)).name;
+    const std::string_view rest = std::string_view(m_text).substr(reference);
+    return Trim(rest.substr(0, rest.find('=')));
+}
+
+// The section a key line belongs to: its edit says, or the file section whose lines hold
+// it (sections are in file order, and added ones begin at the end of the text).
+uint32_t IniFile::SectionOfKey(uint32_t reference) const
+{
+    if (reference & kEdited)
+        return m_edits[reference & ~kEdited].section;
+    const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), reference,
+                                        [](uint32_t offset, const Section& s) { return offset < s.bodyBegin; });
+    return static_cast<uint32_t>(after - m_sections.begin()) - 1;
+}
+
+// Both tables are open addressing with linear probing, at most three quarters full,
+// doubled when they would be more: a few words per name that matters, none per line. The
+// hash kept in each slot spares the walk to the text for nearly every other name.
+template <class Match>
+IniFile::Slot* IniFile::Probe(std::vector<Slot>& table, uint32_t hash, Match match)
+{
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = table[i];
+        if (slot.ref == kNone)
+            return nullptr;
+        if (slot.hash == hash && match(slot.ref))
+            return &slot;
+    }
+}
+
+void IniFile::Place(std::vector<Slot>& table, size_t count, Slot slot)
+{
+    const auto put = [&table](Slot s) {
+        const size_t mask = table.size() - 1;
+        size_t i = s.hash & mask;
+        while (table[i].ref != kNone)
+            i = (i + 1) & mask;
+        table[i] = s;
+    };
+    if (count * 4 > table.size() * 3) {
+        std::vector<Slot> old(std::max<size_t>(16, table.size() * 2));
+        old.swap(table);
+        for (const Slot& s : old) {
+            if (s.ref != kNone)
+                put(s);
         }
     }
-    m_indexValid = true;
+    put(slot);
 }
 
-const IniFile::SectionIndex* IniFile::FindSection(std::string_view section) const
+uint32_t IniFile::FindSection(std::string_view fileName) const
 {
-    if (!m_indexValid)
-        Reindex();
-    auto it = m_index.find(LowerAscii(Trim(section)));
-    return it == m_index.end() ? nullptr : &it->second;
+    const Slot* slot = Probe(m_sectionSlots, SectionHash(fileName), [&](uint32_t index) {
+        return EqualsNoCase(ParseLine(LineAt(m_sections[index].header)).name, fileName);
+    });
+    return slot ? slot->ref : kNone;
 }
 
-const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const
+IniFile::Slot* IniFile::FindKey(uint32_t section, std::string_view fileName) const
 {
-    const SectionIndex* s = FindSection(section);
-    if (!s)
-        return nullptr;
-    auto it = s->keys.find(LowerAscii(Trim(key)));
-    return it == s->keys.end() ? nullptr : &m_lines[it->second].value;
+    return Probe(m_keySlots, KeyHash(section, fileName), [&](uint32_t line) {
+        return EqualsNoCase(KeyNameAt(line), fileName) && SectionOfKey(line) == section;
+    });
 }
 
-size_t IniFile::SectionEnd(size_t header) const
+void IniFile::AddSection(Section section)
 {
-    size_t i = header + 1;
-    while (i < m_lines.size() && !m_lines[i].isSection)
-        ++i;
-    return i;
+    m_sections.push_back(section);
+    const uint32_t index = static_cast<uint32_t>(m_sections.size() - 1);
+    Place(m_sectionSlots, m_sections.size(), {index, SectionHash(ParseLine(LineAt(section.header)).name)});
+}
+
+void IniFile::AddKey(uint32_t section, uint32_t line)
+{
+    Place(m_keySlots, ++m_keyCount, {line, KeyHash(section, KeyNameAt(line))});
+}
+
+// After the section's last non-blank line, so a blank line before the next section stays
+// where it is. A section added in memory takes its keys at the end of the file.
+uint32_t IniFile::InsertionPoint(const Section& section) const
+{
+    if (section.group != 0)
+        return static_cast<uint32_t>(m_text.size());
+    size_t pos = section.bodyEnd;
+    while (pos > section.bodyBegin) {
+        const size_t contentEnd = m_text[pos - 1] == '\n' ? pos - 1 : pos;
+        const size_t lineBreak = contentEnd == 0 ? std::string::npos : m_text.rfind('\n', contentEnd - 1);
+        const size_t start = lineBreak == std::string::npos ? 0 : lineBreak + 1;
+        if (!IsBlankLine(std::string_view(m_text).substr(start, contentEnd - start)))
+            break;
+        pos = start;
+    }
+    return static_cast<uint32_t>(pos);
+}
+
+std::optional<std::string> IniFile::InFileEncoding(std::string_view utf8) const
+{
+    if (m_encoding == Encoding::Utf8)
+        return std::string(utf8);
+    std::string bytes = Utf8ToWindows1252(utf8);
+    if (Windows1252ToUtf8(bytes) != utf8)
+        return std::nullopt;  // no name of the file can be spelled like this one
+    return bytes;
+}
+
+std::string IniFile::FromFileEncoding(std::string_view bytes) const
+{
+    return m_encoding == Encoding::Utf8 ? std::string(bytes) : Windows1252ToUtf8(bytes);
 }
 
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const
 {
-    const std::string* v = FindValue(section, key);
-    if (!v)
+    const std::optional<std::string> sectionName = InFileEncoding(Trim(section));
+    const std::optional<std::string> keyName = InFileEncoding(Trim(key));
+    if (!sectionName || !keyName)
         return std::nullopt;
-    return *v;
+    const uint32_t index = FindSection(*sectionName);
+    const Slot* slot = index == kNone ? nullptr : FindKey(index, *keyName);
+    if (!slot)
+        return std::nullopt;
+    return FromFileEncoding(ParseLine(LineAt(slot->ref)).value);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
 {
-    const std::string* v = FindValue(section, key);
-    return v ? *v : def;
+    return ReadValue(section, key).value_or(def);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const
 {
-    const std::string* v = FindValue(section, key);
-    if (!v)
+    const std::optional<std::string> value = ReadValue(section, key);
+    if (!value)
         return def;
-    return ParseProfileInteger(*v).value_or(def);
+    return ParseProfileInteger(*value).value_or(def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
@@ -398,59 +567,80 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const
 {
     std::vector<std::string> keys;
-    const SectionIndex* s = FindSection(section);
-    if (!s)
+    const std::optional<std::string> name = InFileEncoding(Trim(section));
+    const uint32_t index = name ? FindSection(*name) : kNone;
+    if (index == kNone)
         return keys;
-    size_t end = SectionEnd(s->header);
-    for (size_t i = s->header + 1; i < end; ++i) {
-        if (m_lines[i].isKey)
-            keys.push_back(m_lines[i].name);
+    const Section& s = m_sections[index];
+    // Lines put into this section, in the order they go out; a changed line keeps its key.
+    std::vector<const Edit*> added;
+    for (const Edit& edit : m_edits) {
+        if (edit.section == index && edit.replaced == 0)
+            added.push_back(&edit);
     }
+    std::stable_sort(added.begin(), added.end(), [](const Edit* a, const Edit* b) { return a->anchor < b->anchor; });
+    auto nextAdded = added.begin();
+    const auto take = [&](std::string_view line) {
+        const ParsedLine parsed = ParseLine(line);
+        if (parsed.kind == ParsedLine::Key)
+            keys.push_back(FromFileEncoding(parsed.name));
+    };
+    for (size_t start = s.bodyBegin; start < s.bodyEnd;) {
+        for (; nextAdded != added.end() && (*nextAdded)->anchor <= start; ++nextAdded)
+            take((*nextAdded)->text);
+        take(LineAt(static_cast<uint32_t>(start)));
+        const size_t end = m_text.find('\n', start);
+        start = end == std::string::npos ? m_text.size() : end + 1;
+    }
+    for (; nextAdded != added.end(); ++nextAdded)
+        take((*nextAdded)->text);
     return keys;
 }
 
 bool IniFile::SectionExists(std::string_view section) const
 {
-    return FindSection(section) != nullptr;
+    const std::optional<std::string> name = InFileEncoding(Trim(section));
+    return name && FindSection(*name) != kNone;
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const
 {
-    return FindValue(section, key) != nullptr;
+    return ReadValue(section, key).has_value();
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string sectionName(Trim(OneLine(section)));
-    std::string keyName(Trim(OneLine(key)));
+    const std::string sectionName(Trim(OneLine(section)));
+    const std::string keyName(Trim(OneLine(key)));
     if (sectionName.empty() || keyName.empty() || keyName.front() == '[' || keyName.front() == ';' ||
         keyName.find('=') != std::string::npos)
         return false;
-    std::string lineText = keyName + "=" + OneLine(value);
+    const auto inFile = [this](std::string_view text) {
+        return m_encoding == Encoding::Utf8 ? std::string(text) : Utf8ToWindows1252(text);
+    };
+    const std::string fileValue = inFile(OneLine(value));
 
-    const SectionIndex* s = FindSection(sectionName);
-    if (s) {
-        auto it = s->keys.find(LowerAscii(keyName));
-        if (it != s->keys.end()) {
-            // Keep the key as the file spells it.
-            Line& line = m_lines[it->second];
-            line = ParseLine(line.name + "=" + OneLine(value));
-        } else {
-            // After the section's last non-blank line, so a blank line before the next
-            // section stays where it is.
-            size_t pos = SectionEnd(s->header);
-            while (pos > s->header + 1 && Trim(m_lines[pos - 1].text).empty())
-                --pos;
-            m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(pos), ParseLine(lineText));
-        }
-    } else {
-        if (!m_lines.empty() && !Trim(m_lines.back().text).empty())
-            m_lines.push_back(ParseLine(""));
-        m_lines.push_back(ParseLine("[" + sectionName + "]"));
-        m_lines.push_back(ParseLine(lineText));
+    uint32_t index = FindSection(inFile(sectionName));
+    if (index == kNone) {
+        index = static_cast<uint32_t>(m_sections.size());
+        const uint32_t end = static_cast<uint32_t>(m_text.size());
+        m_edits.push_back({end, 0, index, "[" + inFile(sectionName) + "]"});
+        AddSection({kEdited | static_cast<uint32_t>(m_edits.size() - 1), end, end, ++m_groups});
     }
-    m_finalNewline = true;
-    m_indexValid = false;
+    if (Slot* slot = FindKey(index, inFile(keyName))) {
+        // Keep the key as the file spells it.
+        std::string line = std::string(KeyNameAt(slot->ref)) + "=" + fileValue;
+        if (slot->ref & kEdited) {
+            m_edits[slot->ref & ~kEdited].text = std::move(line);
+        } else {
+            const uint32_t replaced = static_cast<uint32_t>(LineAt(slot->ref).size());
+            m_edits.push_back({slot->ref, replaced, index, std::move(line)});
+            slot->ref = kEdited | static_cast<uint32_t>(m_edits.size() - 1);
+        }
+        return true;
+    }
+    m_edits.push_back({InsertionPoint(m_sections[index]), 0, index, inFile(keyName) + "=" + fileValue});
+    AddKey(index, kEdited | static_cast<uint32_t>(m_edits.size() - 1));
     return true;
 }
 
@@ -466,16 +656,91 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 
 std::string IniFile::ToBytes() const
 {
-    std::string text;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        text += m_lines[i].text;
-        if (i + 1 < m_lines.size() || m_finalNewline)
-            text += m_newline;
+    // The edits in the order they go out: by place, a section of the file before sections
+    // added after it, then in the order they were made.
+    std::vector<uint32_t> order(m_edits.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+        const Edit& x = m_edits[a];
+        const Edit& y = m_edits[b];
+        const uint32_t gx = m_sections[x.section].group, gy = m_sections[y.section].group;
+        return x.anchor != y.anchor ? x.anchor < y.anchor : gx != gy ? gx < gy : a < b;
+    });
+    std::string out = m_bom ? "\xEF\xBB\xBF" : "";
+    const size_t head = out.size();
+    const auto lastLineBlank = [&out, head] {
+        const std::string_view text = std::string_view(out).substr(head, out.size() - 1 - head);  // before the break
+        const size_t lineBreak = text.rfind('\n');
+        return IsBlankLine(lineBreak == std::string_view::npos ? text : text.substr(lineBreak + 1));
+    };
+    // Ends an unfinished last line (its "\r" may be waiting for its "\n").
+    const auto endLine = [&out, head, this] {
+        if (out.size() > head && out.back() != '\n')
+            out += out.back() == '\r' ? "\n" : m_newline;
+    };
+    size_t cursor = 0;
+    for (uint32_t i : order) {
+        const Edit& edit = m_edits[i];
+        out.append(m_text, cursor, edit.anchor - cursor);
+        cursor = edit.anchor;
+        if (edit.replaced != 0) {
+            out += edit.text;
+            cursor += edit.replaced;
+            continue;
+        }
+        endLine();
+        // An added section is set apart from the line before it by a blank line.
+        if (m_sections[edit.section].header == (kEdited | i) && out.size() > head && !lastLineBlank())
+            out += m_newline;
+        out += edit.text;
+        out += m_newline;
     }
-    if (m_encoding == Encoding::Windows1252)
-        return Utf8ToWindows1252(text);
-    return m_bom ? "\xEF\xBB\xBF" + text : text;
+    out.append(m_text, cursor);
+    if (!m_edits.empty())
+        endLine();
+    return out;
 }
+
+namespace {
+
+// Whether the user may change the file itself. Write permission on the folder is enough to
+// replace a file by renaming another over it, so a file marked read-only would be replaced
+// all the same; a file with no write permission for anybody counts as read-only for the
+// administrator too, who could otherwise write any file.
+bool MayWrite(const std::filesystem::path& file, std::filesystem::perms mode)
+{
+    using std::filesystem::perms;
+    if ((mode & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
+        return false;
+    std::FILE* probe = std::fopen(file.c_str(), "r+b");  // opens for writing, changes nothing
+    if (!probe)
+        return false;
+    std::fclose(probe);
+    return true;
+}
+
+// The new text written into the file itself: not atomic, so only for a file whose owner or
+// group a replacement could not keep.
+bool WriteInPlace(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int failure = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written)
+        failure = errno;
+    std::error_code ec;
+    if (failure == 0)
+        std::filesystem::resize_file(file, bytes.size(), ec);
+    if (ec)
+        failure = ec.value();
+    errno = failure;
+    return failure == 0;
+}
+
+}  // namespace
 
 bool IniFile::Flush() const
 {
@@ -490,6 +755,12 @@ bool IniFile::Flush() const
         if (ec)
             return false;
         target = resolved;
+    }
+    const fs::file_status old = fs::status(target, ec);
+    const bool exists = !ec && fs::exists(old);
+    if (exists && !MayWrite(target, old.permissions())) {
+        errno = EACCES;
+        return false;
     }
     // The temporary file is new, made beside the target under a name nobody can guess and
     // never through an existing entry: in a folder others may write to, a fixed name could
@@ -524,9 +795,15 @@ bool IniFile::Flush() const
         errno = failure;
         return false;
     }
-    fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old))
+    if (exists) {
+        // The replacement takes the old file's mode, owner and group.
         fs::permissions(temp, old.permissions(), ec);
+        platform::FileOwnership* files = platform::Services().files;
+        if (files && !files->CopyOwnership(target.string(), temp.string())) {
+            fs::remove(temp, ec);
+            return WriteInPlace(target, bytes);
+        }
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         failure = ec.value();

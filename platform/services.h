@@ -12,6 +12,7 @@ class LibraryLoader;
 class Registry;
 class PasswordProvider;
 class InstanceLock;
+class FileOwnership;
 
 struct ServiceSet {
     Clock* clock = nullptr;
@@ -21,6 +22,7 @@ struct ServiceSet {
     Registry* registry = nullptr;
     PasswordProvider* passwords = nullptr;
     InstanceLock* instanceLock = nullptr;
+    FileOwnership* files = nullptr;
 };
 
 // The installed services. Pointers not installed are null.

@@ -11,12 +11,14 @@ void InstallLinuxServices()
     static auto* registry = new IniRegistry;
     static auto* passwords = new NoPasswordProvider;
     static auto* libraries = new DlopenLibraryLoader;
+    static auto* files = new PosixFileOwnership;
     ServiceSet set = Services();
     set.clock = clock;
     set.instanceLock = lock;
     set.registry = registry;
     set.passwords = passwords;
     set.libraries = libraries;
+    set.files = files;
     InstallServices(set);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Linux implementations of the platform services that need no GUI: the steady clock, the
-// flock instance lock, the INI-file registry store, the password provider and the dlopen
-// library loader. The run-time and the tools install them at start.
+// flock instance lock, the INI-file registry store, the password provider, the dlopen
+// library loader and file ownership. The run-time and the tools install them at start.
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_ownership.h"
 #include "platform/instance_lock.h"
 #include "platform/library.h"
 #include "platform/password.h"
@@ -73,8 +74,15 @@ public:
     std::unique_ptr<Library> Load(const std::string& pathOrName) override;
 };
 
+// chown and chmod to the original's owner, group and mode.
+class PosixFileOwnership final : public FileOwnership {
+public:
+    bool CopyOwnership(const std::string& original, const std::string& copy) override;
+};
+
 // The services above, one instance each for the process, merged into the installed set
-// (clock, registry, passwords, libraries, instance lock); timers and the GUI thread stay.
+// (clock, registry, passwords, libraries, instance lock, file ownership); timers and the
+// GUI thread stay.
 void InstallLinuxServices();
 
 }  // namespace platform::linux_impl

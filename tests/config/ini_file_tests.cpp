@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <random>
 
+#include "platform/linux/linux_services.h"
 #include "tests/config/temp_folder.h"
 
 using config::IniFile;
@@ -135,6 +140,72 @@ TEST(IniFile, WriteKeepsWhatItDoesNotKnow)
               "X=10\r\n");
 }
 
+// Where written lines land, and what stays as it stood around them.
+TEST(IniFile, WritesLandInTheirSectionAndLeaveOtherLinesAsTheyStand)
+{
+    struct Write {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    struct Case {
+        const char* before;
+        std::vector<Write> writes;
+        const char* after;
+        std::vector<std::string> setKeys;  // ReadSection("Set") after the writes
+    } const cases[] = {
+        // The last line has no break: the new line gets one, and so does the file.
+        {"[Set]\nA=1", {{"Set", "B", "2"}}, "[Set]\nA=1\nB=2\n", {"A", "B"}},
+        {"[Set]", {{"Set", "B", "2"}}, "[Set]\nB=2\n", {"B"}},
+        {"[Set]\r\nA=1\r", {{"Set", "B", "2"}}, "[Set]\r\nA=1\r\nB=2\r\n", {"A", "B"}},
+        {"[Set]\nA=1", {{"set", "a", "3"}}, "[Set]\nA=3\n", {"A"}},
+        // Blank lines (of blanks too) before the next section stay before it; mixed line
+        // breaks of untouched lines stay.
+        {"[Set]\r\nA=1\r\n \t\r\n\n[X]\nk=v\n", {{"Set", "B", "2"}, {"Set", "C", "3"}, {"Set", "A", "0"}},
+         "[Set]\r\nA=0\r\nB=2\r\nC=3\r\n \t\r\n\n[X]\nk=v\n", {"A", "B", "C"}},
+        // Keys of a repeated section are never read, so a write goes to the first one.
+        {"[Set]\nA=1\n[Other]\n[SET]\nB=1\n", {{"Set", "B", "2"}}, "[Set]\nA=1\nB=2\n[Other]\n[SET]\nB=1\n",
+         {"A", "B"}},
+        // New sections go to the end, set apart by a blank line; keys written later to the
+        // last section of the file still go into it, before the new sections.
+        {"[Set]\nA=1\n", {{"New", "x", "1"}, {"Set", "B", "2"}, {"Newer", "y", "2"}, {"New", "z", "3"}},
+         "[Set]\nA=1\nB=2\n\n[New]\nx=1\nz=3\n\n[Newer]\ny=2\n", {"A", "B"}},
+        {"", {{"Set", "A", "1"}, {"Set", "A", "2"}}, "[Set]\nA=2\n", {"A"}},
+        {"\n", {{"Set", "A", "1"}}, "\n[Set]\nA=1\n", {"A"}},
+        // Quotes and blanks around a value are the line's own: a rewrite replaces them.
+        {"[Set]\n  A = \"1\"  \nB=2", {{"Set", "A", "x"}}, "[Set]\nA=x\nB=2\n", {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        IniFile ini = FromText(c.before);
+        for (const Write& w : c.writes)
+            ASSERT_TRUE(ini.WriteString(w.section, w.key, w.value));
+        EXPECT_EQ(ini.ToBytes(), c.after) << "file:\n" << c.before;
+        EXPECT_EQ(ini.ReadSection("Set"), c.setKeys) << "file:\n" << c.before;
+        for (const Write& w : c.writes)
+            EXPECT_EQ(ini.ReadValue(w.section, w.key), FromText(c.after).ReadValue(w.section, w.key)) << w.key;
+    }
+}
+
+// Files of many lines that are not keys (blank lines, comments, repeated sections) parse
+// whole; what comes after them is read and written back in place.
+TEST(IniFile, LongRunsOfLinesThatAreNotKeys)
+{
+    const size_t lines = 2'000'000;
+    std::string text(lines, '\n');
+    for (const char* run : {";\n", "[Set]\n"}) {
+        for (size_t i = 0; i < lines / 4; ++i)
+            text += run;
+    }
+    text += "ImageInterval=7\n";
+    IniFile ini = FromText(text);
+    EXPECT_EQ(ini.ReadInteger("Set", "ImageInterval", 3), 3);  // in a repeated section
+    ini.WriteInteger("Set", "ImageInterval", 9);
+    EXPECT_EQ(ini.ReadInteger("Set", "ImageInterval", 3), 9);
+    const std::string written = ini.ToBytes();
+    EXPECT_EQ(written.size(), text.size() + std::string("ImageInterval=9\n").size());
+    EXPECT_EQ(written.compare(lines + lines / 4 * 2, 22, "[Set]\nImageInterval=9\n"), 0);
+}
+
 TEST(IniFile, UntouchedFilesComeBackByteForByte)
 {
     const std::string texts[] = {
@@ -154,6 +225,12 @@ TEST(IniFile, Windows1252IsReadAsTextAndWrittenBackAsWindows1252)
     EXPECT_EQ(ini.ReadString("Set", "ScrName", ""), "Caf\xC3\xA9 \xE2\x82\xAC");  // "Café €"
     ini.WriteString("Set", "BuildName", "\xC3\xBC\xE2\x98\x83");                   // "ü☃"
     EXPECT_EQ(ini.ToBytes(), "[Set]\nScrName=Caf\xE9 \x80\nBuildName=\xFC?\n");
+
+    // Names are looked up and listed as text as well.
+    const IniFile names = FromText("[Caf\xE9]\nK\xE9=1\nK?=2\n");
+    EXPECT_EQ(names.ReadValue("Caf\xC3\xA9", "K\xC3\xA9"), "1");
+    EXPECT_EQ(names.ReadValue("Caf\xC3\xA9", "K\xE2\x98\x83"), std::nullopt);  // "K☃" is no "K?"
+    EXPECT_EQ(names.ReadSection("CAF\xC3\xA9"), (std::vector<std::string>{"K\xC3\xA9", "K?"}));
 
     IniFile utf8 = FromText("[Set]\nScrName=Caf\xC3\xA9\n");
     EXPECT_EQ(utf8.FileEncoding(), IniFile::Encoding::Utf8);
@@ -213,6 +290,72 @@ TEST(IniFile, FlushReplacesTheFileWholeOrNotAtAll)
     nowhere.Load(folder.Path() + "no/such/folder/x.002");
     nowhere.WriteString("a", "b", "c");
     EXPECT_FALSE(nowhere.Flush());
+}
+
+// Write permission on the folder would let a new file be renamed over any file in it: a
+// file the user may not write stays as it is, and one the user may write keeps its mode,
+// owner and group. Cases with another owner or user need root to set them up.
+TEST(IniFile, FlushKeepsToTheFilesPermissionsAndOwner)
+{
+    platform::linux_impl::PosixFileOwnership ownership;
+    platform::ServiceSet services = platform::Services();
+    services.files = &ownership;
+    const platform::ServiceSet previous = platform::InstallServices(services);
+
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;  // -1: the test's user
+        gid_t group;  // -1: the test's group
+        uid_t writer; // -1: the test's user
+        bool saved;
+    } const cases[] = {
+        {"read-only own file", 0444, uid_t(-1), gid_t(-1), uid_t(-1), false},
+        {"another user's file", 0644, 0, 0, kNobody, false},
+        {"own file of another group", 0604, uid_t(-1), kNobody, uid_t(-1), true},
+        {"another user's file open to all", 0666, 0, 0, kNobody, true},  // written in place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!root && (c.owner != uid_t(-1) || c.group != gid_t(-1) || c.writer != uid_t(-1)))
+            continue;
+        TempFolder folder;
+        ::chmod(folder.Path().c_str(), 0777);
+        const std::string file = folder.Write("s.002", "[Set]\nA=1\n");
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+        IniFile ini;
+        ASSERT_TRUE(ini.Load(file));
+        ini.WriteString("Set", "A", "2");
+        const bool asOther = c.writer != uid_t(-1);
+        if (asOther) {
+            ASSERT_EQ(::seteuid(c.writer), 0);
+        }
+        errno = 0;
+        const bool saved = ini.Flush();
+        const int error = errno;
+        if (asOther) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+
+        EXPECT_EQ(saved, c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(error, EACCES);
+        }
+        EXPECT_EQ(folder.Read("s.002"), c.saved ? "[Set]\nA=2\n" : "[Set]\nA=1\n");
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no temporary left
+    }
+    platform::InstallServices(previous);
 }
 
 TEST(IniFile, MissingFileReadsEmptyAndIsNotCreated)
