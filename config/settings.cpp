@@ -149,11 +149,18 @@ void ReadSettings()
 
 bool WriteSettings()
 {
-    // Everything goes into the in-memory file first and reaches the disk in one
-    // replacement, so a failure can never leave half the keys written.
+    // The file as it is now, not as it was at start: whatever the builder or the user added
+    // while the dialog was open stays, and only the keys written here change. They go into
+    // the file in memory first and reach the disk in one replacement, so a failure can
+    // never leave half the keys written.
+    config::IniFile current;
+    current.Load(SettingsIni.FileName());
     for (const SettingField* field : WrittenFieldsInOrder())
-        WriteField(SettingsIni, *field, SaverSetting);
-    return SettingsIni.Flush();
+        WriteField(current, *field, SaverSetting);
+    if (!current.Flush())
+        return false;
+    SettingsIni = std::move(current);
+    return true;
 }
 
 bool UseStaticPreview()

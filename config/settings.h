@@ -35,9 +35,10 @@ void LoadSaverSettings(std::vector<DroppedEntry>* dropped = nullptr);
 void InitSettingsPaths();
 // Every key of the schema into SaverSetting, defaults for keys missing or unreadable.
 void ReadSettings();
-// The keys the settings dialog may change, in their fixed order, then the file is written
-// through a temporary file that replaces it when complete. False when the file could not
-// be written; the old file is then left as it was.
+// The keys the settings dialog may change, in their fixed order, written into the settings
+// file as it is on disk now (read again, so that lines added since start-up stay), which
+// then replaces it when complete. False when the file could not be read or written; the
+// old file is then left as it was and SettingsIni as it was.
 bool WriteSettings();
 // True when the saver shows one fixed picture as its preview and that picture can be
 // found; Build_StaticImage then holds the found path.

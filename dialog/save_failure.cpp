@@ -1,6 +1,7 @@
 #include "dialog/save_failure.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -19,6 +20,9 @@ QString SaveFailureReason(const std::string& fileName, int errorNumber)
     if (file.exists() && (!file.isFile() || !file.isReadable()))
         return QCoreApplication::translate("TDistributeConfigForm",
                                            "The settings file could not be read, so it is not replaced.");
+    constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (file.exists() && !(file.permissions() & kAnyWrite))
+        return QCoreApplication::translate("TDistributeConfigForm", "The settings file is read-only.");
     if (errorNumber != 0)
         return QString::fromLocal8Bit(std::strerror(errorNumber)) + ".";
     return QCoreApplication::translate("TDistributeConfigForm", "The file could not be written.");

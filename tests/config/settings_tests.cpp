@@ -247,19 +247,37 @@ TEST_F(SettingsTest, WriteSettingsWritesTheDialogKeysInOrder)
     EXPECT_FALSE(written.ValueExists("Set", "Author"));
 }
 
+// The file may change while the dialog is open (the builder saves it, the user edits it):
+// the write-back changes only its own keys, in the file as it is then.
 TEST_F(SettingsTest, WriteSettingsKeepsTheRestOfTheFile)
 {
     Load("[Set]\nAuthor=Someone\nuseeffects=5,\nScrName=Old\n[Pictures]\n/p/a.jpg=1\n[Web]\nx=1\n");
     SaverSetting.ScrName = "New";
     SaverSetting.Author = "Changed in memory only";
+    folder.Write("Sunset Saver.002", "[Set]\nAuthor=Bob\nuseeffects=5,\nScrName=Renamed meanwhile\nExtra=1\n"
+                                     "[Pictures]\n/p/a.jpg=1\n/p/b.jpg=1\n[Web]\nx=1\n[Music]\n/m/a.mp3=1\n");
     ASSERT_TRUE(WriteSettings());
     config::IniFile written;
     written.Load(SettingsFileName);
     EXPECT_EQ(written.ReadString("Set", "ScrName", ""), "New");
-    EXPECT_EQ(written.ReadString("Set", "Author", ""), "Someone");
+    EXPECT_EQ(written.ReadString("Set", "Author", ""), "Bob");
     EXPECT_EQ(written.ReadString("Set", "useeffects", ""), "5,");
-    EXPECT_EQ(written.ReadSection("Pictures"), std::vector<std::string>{"/p/a.jpg"});
+    EXPECT_EQ(written.ReadString("Set", "Extra", ""), "1");
+    EXPECT_EQ(written.ReadSection("Pictures"), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_EQ(written.ReadSection("Music"), std::vector<std::string>{"/m/a.mp3"});
     EXPECT_EQ(written.ReadString("Web", "x", ""), "1");
+    EXPECT_EQ(SettingsIni.ToBytes(), folder.Read("Sunset Saver.002"));  // what is held is what was written
+
+    // Gone meanwhile: written anew. No longer readable: refused, the thing left alone.
+    std::filesystem::remove(SettingsFileName);
+    ASSERT_TRUE(WriteSettings());
+    config::IniFile recreated;
+    recreated.Load(SettingsFileName);
+    EXPECT_EQ(recreated.ReadString("Set", "ScrName", ""), "New");
+    std::filesystem::remove(SettingsFileName);
+    folder.MakeFolder("Sunset Saver.002");
+    EXPECT_FALSE(WriteSettings());
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsFileName));
 }
 
 // FolderScan and SmoothScaling are the author's: the dialog's write keeps them as they

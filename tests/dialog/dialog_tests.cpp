@@ -576,6 +576,9 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
              return true;
          },
          [](const TempFolder&) {}, "not a folder"},
+        {"read-only file",
+         [](const TempFolder& t) { return ::chmod((t.Path() + "Sunset Saver.002").c_str(), 0444) == 0; },
+         [](const TempFolder& t) { ::chmod((t.Path() + "Sunset Saver.002").c_str(), 0644); }, "read-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
