@@ -73,12 +73,6 @@ Bitmap Pattern(int32_t w, int32_t h, int32_t seed)
     return b;
 }
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "imagesaver-tool bench: %s\n", message.c_str());
-    return 1;
-}
-
 int Bench(const std::vector<std::string>& args)
 {
     int32_t w = 1920, h = 1080;
@@ -89,12 +83,12 @@ int Bench(const std::vector<std::string>& args)
             const size_t x = s.find('x');
             if (x == std::string::npos || !ParseInt(std::string_view(s).substr(0, x), w) ||
                 !ParseInt(std::string_view(s).substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-                return Fail("--size takes WxH, each side 1..16384");
+                return ToolUsageError("bench", "--size takes WxH, each side 1..16384");
         } else if (args[i] == "--effects" && i + 1 < args.size()) {
             if (!ParseList(args[++i], effects))
-                return Fail("--effects takes numbers and ranges from 1 to 150, like 1-17,118");
+                return ToolUsageError("bench", "--effects takes numbers and ranges from 1 to 150, like 1-17,118");
         } else {
-            return Fail(std::string("usage: imagesaver-tool ") + kUsage);
+            return ToolUsageError("bench", "unknown option " + args[i]);
         }
     }
     if (effects.empty())

@@ -1,6 +1,6 @@
 // imagesaver-tool decode IN OUT.png: a picture as the show loads it, transparent parts
 // flattened onto black, written as a 24-bit PNG.
-#include <cstdio>
+#include <exception>
 
 #include "imaging/format_registry.h"
 #include "imaging/png_encoder.h"
@@ -10,16 +10,13 @@ namespace {
 
 int RunDecode(const std::vector<std::string>& args)
 {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: imagesaver-tool decode IN OUT.png\n");
-        return 2;
-    }
+    if (args.size() != 2)
+        return ToolUsageError("decode", "takes a picture file and the PNG file to write");
     try {
         const imaging::Picture picture = imaging::LoadPicture(args[0]);
         imaging::SavePng(picture.Flatten(clBlack), args[1]);
-    } catch (const imaging::DecodeError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+    } catch (const std::exception& e) {
+        return ToolFailed("decode", e.what());
     }
     return 0;
 }

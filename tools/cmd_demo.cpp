@@ -127,26 +127,20 @@ int RunDemo(const std::vector<std::string>& args)
             staticPreview = true;
         else if (!a.empty() && a[0] != '-' && folderArg.empty())
             folderArg = a;
-        else {
-            std::fprintf(stderr, "usage: imagesaver-tool %s\n", kUsage);
-            return 2;
-        }
+        else
+            return ToolUsageError("demo", "cannot take " + a);
     }
-    if (folderArg.empty() || !IsSaverName(name)) {
-        std::fprintf(stderr, "usage: imagesaver-tool %s\n", kUsage);
-        return 2;
-    }
-    if (const std::string refusal = ProgramRefusal(program); !refusal.empty()) {
-        std::fprintf(stderr, "imagesaver-tool demo: %s\n", refusal.c_str());
-        return 1;
-    }
+    if (folderArg.empty())
+        return ToolUsageError("demo", "takes the folder to write the saver into");
+    if (!IsSaverName(name))
+        return ToolUsageError("demo", "--name takes a file name");
+    if (const std::string refusal = ProgramRefusal(program); !refusal.empty())
+        return ToolFailed("demo", refusal);
     const fs::path folder = AbsoluteFolder(folderArg);
     const fs::path link = folder / name;
     // Anything else of the saver's name is left alone, and nothing is written beside it.
-    if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty()) {
-        std::fprintf(stderr, "imagesaver-tool demo: %s\n", refusal.c_str());
-        return 1;
-    }
+    if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty())
+        return ToolFailed("demo", refusal);
     try {
         fs::create_directories(folder / kFolderName);
         for (const DemoPicture& p : kPictures)
@@ -164,8 +158,7 @@ int RunDemo(const std::vector<std::string>& args)
 
         PlaceSaverLink(program, link);  // a link we made before is replaced
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "imagesaver-tool demo: %s\n", error.what());
-        return 1;
+        return ToolFailed("demo", error.what());
     }
     std::printf("%s\n", link.c_str());
     return 0;

@@ -11,10 +11,8 @@ namespace {
 
 int RunFormats(const std::vector<std::string>& args)
 {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: imagesaver-tool formats\n");
-        return 2;
-    }
+    if (!args.empty())
+        return ToolUsageError("formats", "takes no arguments");
     const auto formats = imaging::PictureFormats();
     std::set<std::string_view> seen;
     for (auto it = formats.rbegin(); it != formats.rend(); ++it) {

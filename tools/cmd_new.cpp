@@ -41,14 +41,12 @@ struct NewSaver {
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "imagesaver-tool new: %s\n", message.c_str());
-    return 1;
+    return ToolFailed("new", message);
 }
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "imagesaver-tool new: %s\nusage: imagesaver-tool %s\n", message.c_str(), kUsage);
-    return 2;
+    return ToolUsageError("new", message);
 }
 
 std::string FolderEntry(const fs::path& folder)
@@ -114,10 +112,7 @@ int RunNew(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--help" || a == "-h") {
-            std::printf("usage: imagesaver-tool %s\n", kUsage);
-            return 0;
-        } else if (a == "--name" && hasValue) {
+        if (a == "--name" && hasValue) {
             saver.name = args[++i];
             nameGiven = true;
         } else if (a == "--pictures" && hasValue) {

@@ -26,12 +26,6 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& value
     return ec == std::errc() && ptr == end && value >= low && value <= high;
 }
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "imagesaver-tool render: %s\n", message.c_str());
-    return 1;
-}
-
 int Render(const std::vector<std::string>& args)
 {
     int64_t effect = -1, progress = -1, step = 4;
@@ -48,7 +42,7 @@ int Render(const std::vector<std::string>& args)
             const int64_t low = a == "--step" ? 1 : 0;
             const int64_t high = a == "--effect" ? kEffectCount : isSeed ? 0xFFFFFFFFll : 100;
             if (!text || !ParseInt(*text, low, high, v))
-                return Fail(a + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
+                return ToolUsageError("render", a + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
             if (a == "--effect")
                 effect = v;
             else if (a == "--progress")
@@ -60,17 +54,17 @@ int Render(const std::vector<std::string>& args)
         } else if (a == "--frames") {
             const std::string* text = value();
             if (!text)
-                return Fail("--frames takes a folder");
+                return ToolUsageError("render", "--frames takes a folder");
             framesDir = *text;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Fail("unknown option " + a);
+            return ToolUsageError("render", "unknown option " + a);
         } else {
             files.push_back(a);
         }
     }
     const bool frames = !framesDir.empty();
     if (effect < 0 || (!frames && progress < 0) || files.size() != (frames ? 2u : 3u))
-        return Fail(std::string("usage: imagesaver-tool ") + kUsage);
+        return ToolUsageError("render", "takes an effect, a progress or a frames folder, and the picture files");
 
     try {
         const Bitmap oldPicture = imaging::LoadPicture(files[0]).Flatten(clBlack);
@@ -95,7 +89,7 @@ int Render(const std::vector<std::string>& args)
         }
         return 0;
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return ToolFailed("render", e.what());
     }
 }
 

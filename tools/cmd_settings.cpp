@@ -91,16 +91,12 @@ std::string JsonValue(const SettingField& field, const TSaverSetting& s)
 
 int RunSettings(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: imagesaver-tool settings <saver program or .002 file>\n");
-        return 2;
-    }
+    if (args.size() != 1)
+        return ToolUsageError("settings", "takes one saver program or settings file");
     std::error_code ec;
     std::filesystem::path given = std::filesystem::absolute(args[0], ec);
-    if (ec) {
-        std::fprintf(stderr, "imagesaver-tool settings: cannot use the path '%s'\n", args[0].c_str());
-        return 2;
-    }
+    if (ec)
+        return ToolFailed("settings", "cannot use the path '" + args[0] + "': " + ec.message());
     // A settings file stands in for its program: same folder, same name.
     std::string program = given.lexically_normal().string();
     if (program.size() > 4 && program.ends_with(".002"))
@@ -109,9 +105,11 @@ int RunSettings(const std::vector<std::string>& args)
     platform::linux_impl::InstallLinuxServices();
     std::vector<DroppedEntry> dropped;
     LoadSaverSettings(&dropped);
+    // The saver would run on defaults; an author checking it wants to know.
+    if (!SettingsIni.LoadError().empty())
+        return ToolFailed("settings", "cannot read '" + SettingsFileName + "': " + SettingsIni.LoadError());
     if (!FileExists(SettingsFileName))
-        std::fprintf(stderr, "imagesaver-tool settings: no settings file '%s'; the saver reads its defaults\n",
-                     SettingsFileName.c_str());
+        return ToolFailed("settings", "no settings file '" + SettingsFileName + "' (the saver would read its defaults)");
     // Why a show may be emptier than its author meant.
     for (const DroppedEntry& d : dropped)
         std::fprintf(stderr, "imagesaver-tool settings: [%s] %s: %s\n", d.section.c_str(), d.entry.c_str(),

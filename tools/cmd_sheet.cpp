@@ -96,12 +96,6 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& value
     return ec == std::errc() && ptr == end && value >= low && value <= high;
 }
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "imagesaver-tool sheet: %s\n", message.c_str());
-    return 1;
-}
-
 int Sheet(const std::vector<std::string>& args)
 {
     int64_t progress = -1, step = 4;
@@ -113,18 +107,18 @@ int Sheet(const std::vector<std::string>& args)
             int64_t v = 0;
             const int64_t low = a == "--step" ? 1 : 0, high = a == "--seed" ? 0xFFFFFFFFll : 100;
             if (i + 1 >= args.size() || !ParseInt(args[++i], low, high, v))
-                return Fail(a + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
+                return ToolUsageError("sheet", a + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
             (a == "--progress" ? progress : a == "--step" ? step : v) = v;
             if (a == "--seed")
                 seed = static_cast<uint32_t>(v);
         } else if (a.size() > 1 && a[0] == '-') {
-            return Fail("unknown option " + a);
+            return ToolUsageError("sheet", "unknown option " + a);
         } else {
             files.push_back(a);
         }
     }
     if (progress < 0 || files.size() != 3)
-        return Fail(std::string("usage: imagesaver-tool ") + kUsage);
+        return ToolUsageError("sheet", "takes a progress and three picture files");
 
     try {
         const Bitmap oldPicture = imaging::LoadPicture(files[0]).Flatten(clBlack);
@@ -134,7 +128,7 @@ int Sheet(const std::vector<std::string>& args)
             if (FindEffectRule(n))
                 effects.push_back(n);
         if (effects.empty())
-            return Fail("no effect exists yet");
+            return ToolFailed("sheet", "no effect exists yet");
 
         // Cells keep the new picture's aspect ratio.
         const int32_t thumbW = kCellWidth;
@@ -157,7 +151,7 @@ int Sheet(const std::vector<std::string>& args)
         imaging::SavePng(sheet, files[2]);
         return 0;
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return ToolFailed("sheet", e.what());
     }
 }
 

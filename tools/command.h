@@ -13,6 +13,17 @@ struct ToolCommand {
 
 std::vector<ToolCommand>& ToolCommands();
 
+// Exit codes shared by every command: 0 done, kToolFailed when the work failed, kToolUsage
+// for a command line the command cannot take. `imagesaver-tool COMMAND --help` prints the
+// command's usage and exits 0 before the command runs.
+constexpr int kToolFailed = 1;
+constexpr int kToolUsage = 2;
+
+// "imagesaver-tool COMMAND: MESSAGE" on standard error; returns kToolFailed.
+int ToolFailed(const char* command, const std::string& message);
+// The same, then the command's usage line; returns kToolUsage.
+int ToolUsageError(const char* command, const std::string& message);
+
 struct ToolCommandRegistration {
     explicit ToolCommandRegistration(const ToolCommand& command) { ToolCommands().push_back(command); }
 };

@@ -5,12 +5,6 @@
 
 #include "tools/command.h"
 
-std::vector<ToolCommand>& ToolCommands()
-{
-    static std::vector<ToolCommand> commands;
-    return commands;
-}
-
 static int Usage(FILE* out)
 {
     auto commands = ToolCommands();
@@ -19,7 +13,7 @@ static int Usage(FILE* out)
     std::fprintf(out, "usage: imagesaver-tool <command> [arguments]\n\ncommands:\n");
     for (const ToolCommand& c : commands)
         std::fprintf(out, "  %s\n", c.usage);
-    return out == stdout ? 0 : 2;
+    return out == stdout ? 0 : kToolUsage;
 }
 
 int main(int argc, char** argv)
@@ -29,9 +23,16 @@ int main(int argc, char** argv)
     std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h")
         return Usage(stdout);
+    const std::vector<std::string> args(argv + 2, argv + argc);
     for (const ToolCommand& c : ToolCommands()) {
-        if (name == c.name)
-            return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (name != c.name)
+            continue;
+        if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+            std::find(args.begin(), args.end(), "-h") != args.end()) {
+            std::printf("usage: imagesaver-tool %s\n", c.usage);
+            return 0;
+        }
+        return c.run(args);
     }
     std::fprintf(stderr, "imagesaver-tool: unknown command '%s'\n", name.c_str());
     return Usage(stderr);

@@ -62,6 +62,7 @@ protected:
 
 TEST_F(ToolSettings, DefaultsOnly)
 {
+    folder.Write("saver/Sunset Saver.002", "");
     int status = 0;
     EXPECT_EQ(Run(saver + "Sunset Saver.scr", &status), ReadFixture("defaults.json"));
     EXPECT_EQ(WEXITSTATUS(status), 0);
