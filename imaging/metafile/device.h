@@ -217,6 +217,8 @@ public:
     // Rectangles in the metafile device's pixels; nullopt resets the clip to everything.
     void SelectClipRects(const std::optional<std::vector<TRect>>& rects, ClipMode mode);
     void FillRects(std::span<const TRect> deviceRects, const Brush& brush);
+    // The same with the selected brush (PaintRgn).
+    void PaintRects(std::span<const TRect> deviceRects) { FillRects(deviceRects, m_dc.CurrentBrush); }
 
     // --- paths ---
     void BeginPath();

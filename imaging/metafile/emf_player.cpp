@@ -355,6 +355,12 @@ constexpr Record kRecords[] = {
          if (brush && std::holds_alternative<Brush>(*brush))
              d.FillRects(ReadRegionData(f, 32, cb), std::get<Brush>(*brush));
      }},
+    {74,
+     [](Device& d, const Fields& f) {
+         const uint32_t cb = f.U(24);
+         f.Bytes(28, cb);
+         d.PaintRects(ReadRegionData(f, 28, cb));
+     }},
     // paths
     {59, [](Device& d, const Fields&) { d.BeginPath(); }},
     {60, [](Device& d, const Fields&) { d.EndPath(); }},

@@ -218,6 +218,12 @@ constexpr Record kRecords[] = {
          if (region && brush && std::holds_alternative<RegionObject>(*region) && std::holds_alternative<Brush>(*brush))
              d.FillRects(std::get<RegionObject>(*region).Rects, std::get<Brush>(*brush));
      }},
+    {0x012B,
+     [](Device& d, const Params& p) {
+         const Object* region = d.GetObject(p.U(0));
+         if (region && std::holds_alternative<RegionObject>(*region))
+             d.PaintRects(std::get<RegionObject>(*region).Rects);
+     }},
     // lines and shapes
     {0x0214, [](Device& d, const Params& p) { d.MoveTo(p.YX(0)); }},
     {0x0213, [](Device& d, const Params& p) { d.LineTo(p.YX(0)); }},

@@ -131,6 +131,13 @@ TEST(Emf, RecordsPaintTheirPixels)
              Rectangle(w, 50, 50, 53, 53);
          },
          {{{3, 4, 20, 10}, kRed}, {{30, 4, 31, 5}, kRed}, {{50, 50, 52, 52}, clBlack}}},
+        {"region filled with a brush, and painted with the selected one",
+         [](EmfWriter& w) {
+             const Bytes blue = RegionData({{1, 1, 4, 3}}), selected = RegionData({{6, 1, 8, 2}});
+             w.Record(39, {2, 0, kBlue, 0}).Record(71, {0, 0, 0, 0, int64_t(blue.size()), 2}, blue);
+             w.Record(74, {0, 0, 0, 0, int64_t(selected.size())}, selected);
+         },
+         {{{1, 1, 4, 3}, kBlue}, {{6, 1, 8, 2}, kRed}}},
         {"intersected clip", [](EmfWriter& w) { w.Record(30, {5, 5, 15, 15}), Rectangle(w, 0, 0, 97, 73); },
          {{{5, 5, 15, 15}, kRed}}},
         {"world transform: scale 2 then move by 1",

@@ -89,6 +89,13 @@ TEST(Wmf, RecordsPaintTheirPixels)
              w.Record(0x012C, {2}), Rectangle(w, 0, 0, 41, 31);
          },
          {{{3, 5, 20, 10}, kRed}}},
+        {"region filled with a brush, and painted with the selected one",
+         [](WmfWriter& w) {
+             w.Record(0x06FF, {0, 6, 0, 0, 30, 1, 2, 3, 5, 20, 10, 2, 5, 10, 3, 20, 2}).Brush(0, kBlue);
+             w.Record(0x0228, {2, 3});
+             w.Record(0x06FF, {0, 6, 0, 0, 30, 1, 2, 0, 20, 2, 22, 2, 20, 22, 0, 2, 2}).Record(0x012B, {4});
+         },
+         {{{3, 5, 20, 10}, kBlue}, {{0, 20, 2, 22}, kRed}}},
         {"save and restore bring back the brush",
          [](WmfWriter& w) {
              w.Brush(0, kBlue).Record(0x001E, {}).Select(2).Record(0x0127, {-1});
