@@ -11,18 +11,20 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "app/display_check.h"
 #include "app/entry.h"
 #include "app/main_windows.h"
 #include "app/program_path.h"
 #include "app/termination_signals.h"
+#include "config/ini_registry.h"
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
+#include "music/media_player.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_services.h"
+#include "platform/x11/display_check.h"
 #include "platform/sdl/sdl_media_player.h"
 
 int main(int argc, char** argv)
@@ -33,8 +35,9 @@ int main(int argc, char** argv)
         return 0;
     }
     platform::linux_impl::InstallLinuxServices();
+    config::InstallIniRegistry();
     // Before the settings are read: reading them tells the playlist how to play MP3 files.
-    platform_sdl::InstallSdlMediaPlayer();
+    music::SetMediaPlayerFactory(platform_sdl::CreateSdlMediaPlayer);
     music::InstallMusic();
     InstallWindowLayerHooks();
     // The saver is known by the name it was started under: a link named after the saver
@@ -50,13 +53,10 @@ int main(int argc, char** argv)
 
     const bool staticPreview = RunMode == 4 && UseStaticPreview();
     const ModeWindow* mode = MainWindowFor(RunMode, staticPreview);
-    if (!mode || !mode->create) {
-        std::fprintf(stderr, "imagesaver: the %s window (run mode %d) is not built yet\n",
-                     mode ? mode->window : "main", RunMode);
+    if (!mode)
         return 0;
-    }
 
-    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+    if (const std::string problem = platform::x11::DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "imagesaver: %s\n", problem.c_str());
         return 1;
     }

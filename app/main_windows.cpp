@@ -1,31 +1,20 @@
 #include "app/main_windows.h"
 
 #include "app/command_line.h"
-
-#ifdef IMAGESAVER_HAVE_DIALOG
-#define DIALOG_WINDOW(f) f
-#else
-#define DIALOG_WINDOW(f) nullptr
-#endif
-#ifdef IMAGESAVER_HAVE_FULLSCREEN_FORM
-#define FULLSCREEN_WINDOW(f) f
-#else
-#define FULLSCREEN_WINDOW(f) nullptr
-#endif
-#ifdef IMAGESAVER_HAVE_PREVIEW_FORM
-#define PREVIEW_WINDOW(f) f
-#else
-#define PREVIEW_WINDOW(f) nullptr
-#endif
+#include "dialog/distribute_config_form.h"
+#include "platform/x11/desktop.h"
+#include "screens/commerce_preview_form.h"
+#include "screens/fullscreen_form.h"
+#include "screens/preview_form.h"
 
 namespace {
 
 const ModeWindow kModeWindows[] = {
-    {1, -1, "TDistributeConfigForm", DIALOG_WINDOW(CreateDistributeConfigForm)},
-    {2, -1, "TDistributeConfigForm", DIALOG_WINDOW(CreateDistributeConfigForm)},
-    {3, -1, "TFullscreenForm", FULLSCREEN_WINDOW(CreateFullscreenForm)},
-    {4, 1, "TCommercePreviewForm", PREVIEW_WINDOW(CreateCommercePreviewForm)},
-    {4, 0, "TPreviewForm", PREVIEW_WINDOW(CreatePreviewForm)},
+    {1, -1, "TDistributeConfigForm", CreateDistributeConfigForm},
+    {2, -1, "TDistributeConfigForm", CreateDistributeConfigForm},
+    {3, -1, "TFullscreenForm", CreateFullscreenForm},
+    {4, 1, "TCommercePreviewForm", CreateCommercePreviewForm},
+    {4, 0, "TPreviewForm", CreatePreviewForm},
 };
 
 }  // namespace
@@ -41,8 +30,6 @@ const ModeWindow* MainWindowFor(int32_t runMode, bool staticPreview)
 
 void InstallWindowLayerHooks()
 {
-#ifdef IMAGESAVER_HAVE_FULLSCREEN_FORM
-    ForegroundWindow().get = GetForegroundWindowId;
-    ForegroundWindow().restore = SetForegroundWindowId;
-#endif
+    ForegroundWindow().get = platform::x11::ActiveWindow;
+    ForegroundWindow().restore = platform::x11::ActivateWindow;
 }

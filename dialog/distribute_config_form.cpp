@@ -21,6 +21,7 @@
 #include "dialog/readme_text.h"
 #include "dialog/save_failure.h"
 #include "imaging/format_registry.h"
+#include "platform/qt/bitmap_image.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ QPixmap BannerPixmap(const std::string& file, QColor background)
     const imaging::Picture picture = imaging::LoadPicture(file);
     const Bitmap flat = picture.Flatten(RGB(static_cast<uint8_t>(background.red()), static_cast<uint8_t>(background.green()),
                                             static_cast<uint8_t>(background.blue())));
-    const QImage image(flat.Bits(), flat.Width(), flat.Height(), flat.Stride(), QImage::Format_BGR888);
-    return QPixmap::fromImage(image.copy());
+    return QPixmap::fromImage(platform::qt::WrapBitmap(flat).copy());
 }
 
 constexpr int kHeaderRight = 476;

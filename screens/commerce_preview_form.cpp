@@ -7,13 +7,14 @@
 #include <QShowEvent>
 #include <exception>
 #include <memory>
+#include <utility>
 
-#include "app/main_windows.h"
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
 #include "graphics/stretch.h"
 #include "imaging/format_registry.h"
+#include "platform/qt/bitmap_image.h"
 #include "screens/preview_host.h"
 
 namespace {
@@ -27,7 +28,7 @@ QImage StretchedPicture(const std::string& file, int width, int height)
     Bitmap stretched(width, height);
     StretchCopy(stretched, 0, 0, width, height, pixels, 0, 0, pixels.Width(), pixels.Height());
     // The copy leaves the bitmap's bytes behind: the label keeps its own pixels.
-    return QImage(stretched.Bits(), width, height, stretched.Stride(), QImage::Format_BGR888).copy();
+    return platform::qt::WrapBitmap(std::as_const(stretched)).copy();
 }
 
 // The saver's name as the desktop shows the program: its file name without extension (a

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The static preview: one fixed picture of the saver (Build_StaticImage) stretched to
 // 152 x 112 at (4, 4) on a black window, inside the host window of the display settings.
 // Chosen instead of the live preview when UseStaticPreview() holds.
@@ -26,3 +27,6 @@ private:
     void FormShow();
     bool m_shown = false;
 };
+
+// The main window of /p with a static preview: the one fixed picture inside HostWindow, shown.
+std::unique_ptr<QWidget> CreateCommercePreviewForm();

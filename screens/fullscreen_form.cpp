@@ -17,6 +17,7 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "platform/instance_lock.h"
+#include "platform/qt/bitmap_image.h"
 #include "platform/services.h"
 #include "music/music_start.h"
 #include "platform/qt/qt_services.h"
@@ -97,9 +98,9 @@ TFullscreenForm::~TFullscreenForm()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    if (FullscreenWindow == this) {
+    if (m_coversMine) {
         FreeMonitorCovers();
-        FullscreenWindow = nullptr;
+        m_coversMine = false;
     }
     // The show control paints through this window: it goes first.
     SetControl(nullptr);
@@ -131,8 +132,8 @@ void TFullscreenForm::LayOut()
     if (!Embedded() && layout.Covers.size() + 1 == Monitors().size())
         setWindowState(windowState() | Qt::WindowFullScreen);
     if (!layout.Covers.empty()) {
-        FullscreenWindow = this;
-        ShowMonitorCovers(layout.Covers);
+        m_coversMine = true;
+        ShowMonitorCovers(layout.Covers, [this] { return ClientImage(); });
     }
 }
 
@@ -242,7 +243,7 @@ QImage TFullscreenForm::ClientImage() const
     if (!control || control->PaintBuffer().Empty())
         return QImage();
     const Bitmap& buffer = control->PaintBuffer();
-    return QImage(buffer.Bits(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_BGR888);
+    return platform::qt::WrapBitmap(buffer);
 }
 
 bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event)

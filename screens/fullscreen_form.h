@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/qt/pelmoscreen_widget.h"
+#include "screens/pelmoscreen_widget.h"
 #include "screens/fullscreen_exit.h"
 #include "screens/run_pelmoscreen.h"
 
-class TFullscreenForm : public platform::qt::PelmoscreenWidget {
+class TFullscreenForm : public PelmoscreenWidget {
 public:
     // embedInto: a foreign window to draw the show in (xscreensaver's), or 0 for a window of
     // its own. FormCreate runs here.
@@ -60,6 +60,7 @@ private:
 
     bool m_embedded = false;  // drawn inside xscreensaver's window
     uint32_t m_host = 0;      // that window
+    bool m_coversMine = false;  // the monitor covers copy from this window
     ExitConditions m_conditions;
     bool m_closed = false;  // FormClose has run
 };

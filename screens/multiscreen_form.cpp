@@ -6,9 +6,7 @@
 #include <QScreen>
 
 #include "platform/qt/qt_services.h"
-#include "screens/fullscreen_form.h"
 
-TFullscreenForm* FullscreenWindow = nullptr;
 std::vector<std::unique_ptr<TMultiScreenForm>> MonitorCovers;
 
 namespace {
@@ -23,7 +21,7 @@ MonitorInfo InfoOf(const QScreen* screen)
 
 }  // namespace
 
-TMultiScreenForm::TMultiScreenForm()
+TMultiScreenForm::TMultiScreenForm(CoverSource source) : m_source(std::move(source))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Every paint covers the whole cover with the copied picture.
@@ -44,7 +42,7 @@ void TMultiScreenForm::Timer1Timer()
 void TMultiScreenForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage shown = FullscreenWindow ? FullscreenWindow->ClientImage() : QImage();
+    const QImage shown = m_source ? m_source() : QImage();
     if (shown.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
@@ -67,12 +65,12 @@ std::vector<MonitorInfo> Monitors()
     return monitors;
 }
 
-void ShowMonitorCovers(const std::vector<TRect>& monitors)
+void ShowMonitorCovers(const std::vector<TRect>& monitors, CoverSource source)
 {
     if (monitors.empty() || !MonitorCovers.empty())
         return;
     for (const TRect& r : monitors) {
-        auto cover = std::make_unique<TMultiScreenForm>();
+        auto cover = std::make_unique<TMultiScreenForm>(source);
         cover->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
         cover->show();
         platform::qt::SetTopMost(cover.get(), true);

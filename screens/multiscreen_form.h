@@ -3,19 +3,22 @@
 // of what the full-screen window shows, refreshed every 25 ms.
 //
 // GUI thread only.
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "graphics/rect.h"
 #include "screens/multiscreen_layout.h"
 
-class TFullscreenForm;
+// What the full-screen window shows now; a null image while it shows nothing.
+using CoverSource = std::function<QImage()>;
 
 class TMultiScreenForm : public QWidget {
 public:
-    TMultiScreenForm();
+    explicit TMultiScreenForm(CoverSource source);
     // Handler of Timer1: asks for a repaint, which copies the full-screen window's picture.
     void Timer1Timer();
 
@@ -23,15 +26,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    CoverSource m_source;
 };
 
-// The window the covers copy from; set before the covers are made.
-extern TFullscreenForm* FullscreenWindow;
 // One cover per monitor after the first; empty when there are none.
 extern std::vector<std::unique_ptr<TMultiScreenForm>> MonitorCovers;
 
 // The monitors as the desktop has them, the primary first.
 std::vector<MonitorInfo> Monitors();
-// Makes a cover over each rectangle, topmost; nothing when covers exist already.
-void ShowMonitorCovers(const std::vector<TRect>& monitors);
+// Makes a cover over each rectangle, topmost, copying from source; nothing when covers
+// exist already.
+void ShowMonitorCovers(const std::vector<TRect>& monitors, CoverSource source);
 void FreeMonitorCovers();

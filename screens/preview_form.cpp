@@ -2,7 +2,6 @@
 
 #include <QShowEvent>
 
-#include "app/main_windows.h"
 #include "config/run_mode.h"
 #include "screens/preview_host.h"
 

@@ -7,10 +7,10 @@
 // GUI thread only. The process ends when the host window goes away (screens/preview_host.h).
 #include <memory>
 
-#include "platform/qt/pelmoscreen_widget.h"
+#include "screens/pelmoscreen_widget.h"
 #include "screens/run_pelmoscreen.h"
 
-class TPreviewForm : public platform::qt::PelmoscreenWidget {
+class TPreviewForm : public PelmoscreenWidget {
 public:
     // Its own size (517 x 392) and caption serve only when there is no host window.
     TPreviewForm();
@@ -25,3 +25,6 @@ protected:
 private:
     void FormShow();
 };
+
+// The main window of /p: the live show inside HostWindow, shown.
+std::unique_ptr<QWidget> CreatePreviewForm();

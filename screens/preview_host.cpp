@@ -8,34 +8,15 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <xcb/xcb.h>
 
-namespace {
-
-// Qt's own X connection; nullptr on another platform.
-xcb_connection_t* XConnection()
-{
-    auto* app = qGuiApp;
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-}  // namespace
+#include "platform/x11/host_window.h"
 
 std::optional<QSize> HostWindowSize(uint32_t host)
 {
-    xcb_connection_t* connection = XConnection();
-    if (!connection || host == 0)
+    const std::optional<platform::x11::WindowSize> size = platform::x11::HostWindowSize(host);
+    if (!size)
         return std::nullopt;
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host), &error);
-    std::free(error);
-    if (!reply)
-        return std::nullopt;
-    const QSize size(reply->width, reply->height);
-    std::free(reply);
-    return size;
+    return QSize(size->width, size->height);
 }
 
 THostWindowFollower::THostWindowFollower(QWidget& form, uint32_t host, QSize size)
@@ -46,13 +27,7 @@ THostWindowFollower::THostWindowFollower(QWidget& form, uint32_t host, QSize siz
     m_form.winId();
     m_form.windowHandle()->setParent(m_hostWindow);
     m_form.setGeometry(LogicalRect(size));
-    if (xcb_connection_t* connection = XConnection()) {
-        // Every client keeps its own event mask on a window: this adds ours to the host's
-        // owner's without disturbing it.
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, m_host, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-    }
+    platform::x11::WatchHostWindow(m_host);
     QCoreApplication::instance()->installNativeEventFilter(this);
     connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
     m_poll.start(kPollMs);
@@ -76,21 +51,12 @@ bool THostWindowFollower::nativeEventFilter(const QByteArray& eventType, void* m
 {
     if (eventType != "xcb_generic_event_t" || !message)
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7F) {
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->window == m_host)
-            Follow(QSize(configure->width, configure->height));
-        break;
-    }
-    case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == m_host)
-            HostGone();
-        break;
-    default:
-        break;
-    }
+    using platform::x11::HostWindowEvent;
+    const HostWindowEvent event = platform::x11::ReadHostWindowEvent(message);
+    if (event.window == m_host && event.kind == HostWindowEvent::Resized)
+        Follow(QSize(event.size.width, event.size.height));
+    else if (event.window == m_host && event.kind == HostWindowEvent::Destroyed)
+        HostGone();
     return false;  // Qt still sees every event
 }
 

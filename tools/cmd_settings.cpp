@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "config/ini_file.h"
+#include "config/ini_registry.h"
 #include "config/settings.h"
 #include "config/utils.h"
 #include "platform/linux/linux_services.h"
@@ -103,6 +104,7 @@ int RunSettings(const std::vector<std::string>& args)
         program.resize(program.size() - 4);
     SetProgramFileName(program);
     platform::linux_impl::InstallLinuxServices();
+    config::InstallIniRegistry();
     std::vector<DroppedEntry> dropped;
     LoadSaverSettings(&dropped);
     // The saver would run on defaults; an author checking it wants to know.

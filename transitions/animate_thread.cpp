@@ -37,20 +37,30 @@ void TAnimateThread::Execute()
     platform::GuiThread& gui = *platform::Services().gui;
     platform::Clock* clock = platform::Services().clock;
     while (!m_terminated && !Control.m_manual && !Control.m_stopping) {
+        const uint32_t t0 = clock->TickCount();
+        bool failed = false;
         try {
-            const uint32_t t0 = clock->TickCount();
             gui.RunAndWait([this] { Control.AdvanceFrame(); });
-            const uint32_t t1 = clock->TickCount();
-            if (Control.AtEnd()) {
-                m_terminated = true;
-            } else {
-                const uint32_t spent = t1 - t0;  // modulo 2^32: a wrap does no harm
-                const uint32_t delay = Control.m_delay;
-                if (spent < delay)
-                    clock->Sleep(delay - spent);
-            }
         } catch (...) {
-            // A failed frame is skipped; the next one follows after the delay as usual.
+            failed = true;
+        }
+        if (Control.AtEnd()) {
+            // A failed last frame would stay on the screen and start the next transition:
+            // it is drawn again as the plain end picture.
+            if (failed) {
+                try {
+                    gui.RunAndWait([this] { Control.DrawEndFrame(); });
+                } catch (...) {
+                }
+            }
+            m_terminated = true;
+        } else {
+            // A failed frame is skipped; the next one follows after the delay, as after any
+            // frame.
+            const uint32_t spent = clock->TickCount() - t0;  // modulo 2^32: a wrap does no harm
+            const uint32_t delay = Control.m_delay;
+            if (spent < delay)
+                clock->Sleep(delay - spent);
         }
     }
     try {

@@ -1,10 +1,8 @@
 #pragma once
 // The effect families, one file each, and the numbers each one covers. Each accessor
 // returns the family's rules (transitions/effect.h) in any order; the catalogue joins
-// them by number. A family that is not built yet returns an empty span from
-// effect_families_pending.cpp; building it means writing its file and deleting its
-// line there. An effect whose family has no rule for it renders as "no effect": the
-// first frame shows the new picture whole and ends the transition.
+// them by number. A number without a rule renders as "no effect": the first frame shows
+// the new picture whole and ends the transition.
 #include <span>
 
 #include "transitions/effect.h"

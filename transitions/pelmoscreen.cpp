@@ -328,8 +328,8 @@ void TCustomPelmoscreen::RenderFrame()
         if (m_style == 0 && OnCustomDraw) {
             OnCustomDraw(*this, picture, screen);
         } else if (!rule) {
-            // No effect (style 0, or an effect whose family is not built): the transition
-            // jumps to its end. Run forward that shows the new picture whole; run in
+            // No effect (style 0, or a number without a rule): the transition jumps to its
+            // end. Run forward that shows the new picture whole; run in
             // reverse it is the old picture, already in the frame. Either way this frame is
             // the last one.
             m_progress = m_reverse ? 0 : 100;
@@ -358,6 +358,20 @@ void TCustomPelmoscreen::RenderFrame()
         InvalidateFrameRect(destRect);
         if (OnAfterNewFrame)
             OnAfterNewFrame(*this, picture, screen);
+    }
+    if (!m_painting)
+        Update();
+}
+
+void TCustomPelmoscreen::DrawEndFrame()
+{
+    {
+        std::lock_guard lock(m_screenLock);
+        const Bitmap* end = m_progress == 100 ? m_newBitmap.get() : m_oldBitmap.get();
+        if (!end || end->Empty())
+            return;
+        Draw(m_screenBitmap, 0, 0, *end);
+        InvalidateFrameRect(m_screenBitmap.Bounds());
     }
     if (!m_painting)
         Update();

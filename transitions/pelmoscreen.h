@@ -184,6 +184,9 @@ public:
     void Animate();
     void AdvanceFrame();
     void RenderFrame();
+    // The frame at the end of the run drawn plainly: the new picture whole (the old one
+    // when run in reverse), without the effect or the frame handlers.
+    void DrawEndFrame();
     void FinishTransition();
     void InvalidateFrameRect(TRect r);
     void SizeToPicture();

@@ -8,14 +8,12 @@ void InstallLinuxServices()
     // the end and late users at exit still find them.
     static auto* clock = new SteadyClock;
     static auto* lock = new FlockInstanceLock;
-    static auto* registry = new IniRegistry;
     static auto* passwords = new NoPasswordProvider;
     static auto* libraries = new DlopenLibraryLoader;
     static auto* files = new PosixFileOwnership;
     ServiceSet set = Services();
     set.clock = clock;
     set.instanceLock = lock;
-    set.registry = registry;
     set.passwords = passwords;
     set.libraries = libraries;
     set.files = files;

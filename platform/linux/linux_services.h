@@ -1,7 +1,7 @@
 #pragma once
 // Linux implementations of the platform services that need no GUI: the steady clock, the
-// flock instance lock, the INI-file registry store, the password provider, the dlopen
-// library loader and file ownership. The run-time and the tools install them at start.
+// flock instance lock, the password provider, the dlopen library loader and file
+// ownership. The run-time and the tools install them at start.
 #include <map>
 #include <memory>
 #include <string>
@@ -11,12 +11,7 @@
 #include "platform/instance_lock.h"
 #include "platform/library.h"
 #include "platform/password.h"
-#include "platform/registry.h"
 #include "platform/services.h"
-
-namespace config {
-class IniFile;
-}
 
 namespace platform::linux_impl {
 
@@ -41,25 +36,6 @@ private:
     std::map<std::string, int> m_held;  // name -> the open, locked file
 };
 
-// The registry as an INI file: $IMAGESAVER_REGISTRY, else
-// $XDG_CONFIG_HOME/quendal/registry.ini (else ~/.config/quendal/registry.ini). One section
-// per key path, "@" names the default value; read once, on first use.
-class IniRegistry final : public Registry {
-public:
-    IniRegistry();
-    explicit IniRegistry(std::string fileName);
-    ~IniRegistry() override;
-    std::optional<std::string> ReadString(const std::string& key, const std::string& value) override;
-    bool KeyExists(const std::string& key) override;
-    static std::string DefaultFileName();
-
-private:
-    struct Store;
-    const config::IniFile& Ini();
-    std::string m_fileName;
-    std::unique_ptr<Store> m_store;
-};
-
 // X11 offers no saver password service: the change reports -1 and the check lets the
 // saver end.
 class NoPasswordProvider final : public PasswordProvider {
@@ -81,8 +57,8 @@ public:
 };
 
 // The services above, one instance each for the process, merged into the installed set
-// (clock, registry, passwords, libraries, instance lock, file ownership); timers and the
-// GUI thread stay.
+// (clock, passwords, libraries, instance lock, file ownership); timers, the GUI thread and
+// the registry (config/ini_registry.h) stay.
 void InstallLinuxServices();
 
 }  // namespace platform::linux_impl

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/qt/bitmap_image.h"
+
 namespace platform::qt {
 
 namespace {
@@ -40,7 +42,7 @@ void QtTextPainter::Draw(Bitmap& target, int32_t x, int32_t y, const Font& font,
 {
     if (target.Empty())
         return;
-    QImage image(target.Bits(), target.Width(), target.Height(), target.Stride(), QImage::Format_BGR888);
+    QImage image = WrapBitmap(target);
     QPainter painter(&image);
     const QFont f = ToQFont(font);
     painter.setFont(f);

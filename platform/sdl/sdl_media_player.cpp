@@ -25,7 +25,7 @@ class SdlMediaPlayer;
 std::mutex g_hookMutex;
 SdlMediaPlayer* g_hookOwner = nullptr;  // guarded by g_hookMutex
 
-class SdlMediaPlayer final : public music::TMediaPlayer {
+class SdlMediaPlayer final : public platform::TMediaPlayer {
 public:
     SdlMediaPlayer() : m_notifier([this](uint64_t play) { Deliver(play); }) {}
 
@@ -51,7 +51,7 @@ public:
         OpenAudio();
         m_music = Mix_LoadMUS(FileName.c_str());
         if (!m_music)
-            throw music::MediaPlayerError(std::string("Cannot open ") + FileName + ": " + Mix_GetError());
+            throw platform::MediaPlayerError(std::string("Cannot open ") + FileName + ": " + Mix_GetError());
     }
 
     void Close() override { CloseMusic(); }
@@ -59,13 +59,13 @@ public:
     void Play() override
     {
         if (!m_music)
-            throw music::MediaPlayerError("No file is open");
+            throw platform::MediaPlayerError("No file is open");
         // The earlier play ends here, its notice raised under its own number; a notice
         // of it that arrives later no longer counts.
         Mix_HaltMusic();
         ++m_play;
         if (Mix_PlayMusic(m_music, 0) != 0)
-            throw music::MediaPlayerError(std::string("Cannot play ") + FileName + ": " + Mix_GetError());
+            throw platform::MediaPlayerError(std::string("Cannot play ") + FileName + ": " + Mix_GetError());
     }
 
     void Stop() override
@@ -75,11 +75,11 @@ public:
             Mix_HaltMusic();
     }
 
-    music::TMPModes Mode() override
+    platform::TMPModes Mode() override
     {
         if (!m_music)
-            return music::mpNotReady;
-        return Mix_PlayingMusic() ? music::mpPlaying : music::mpStopped;
+            return platform::mpNotReady;
+        return Mix_PlayingMusic() ? platform::mpPlaying : platform::mpStopped;
     }
 
     // Called by SDL_mixer on its audio thread, or on the GUI thread inside Mix_HaltMusic.
@@ -94,13 +94,13 @@ private:
         // ends on them itself.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw music::MediaPlayerError(std::string("No sound: ") + SDL_GetError());
+            throw platform::MediaPlayerError(std::string("No sound: ") + SDL_GetError());
         Mix_Init(kMixerFormats);  // the formats whose decoders load; the others stay unplayable
         if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
             std::string why = Mix_GetError();
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            throw music::MediaPlayerError("No sound device: " + why);
+            throw platform::MediaPlayerError("No sound device: " + why);
         }
         if (!std::getenv("SDL_SOUNDFONTS") && std::filesystem::exists(kSoundFont))
             Mix_SetSoundFonts(kSoundFont);
@@ -140,14 +140,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<music::TMediaPlayer> CreateSdlMediaPlayer()
+std::unique_ptr<platform::TMediaPlayer> CreateSdlMediaPlayer()
 {
     return std::make_unique<SdlMediaPlayer>();
-}
-
-void InstallSdlMediaPlayer()
-{
-    music::SetMediaPlayerFactory(CreateSdlMediaPlayer);
 }
 
 }  // namespace platform_sdl

@@ -9,12 +9,10 @@
 // the GUI thread through platform::GuiThread.
 #include <memory>
 
-#include "music/media_player.h"
+#include "platform/media_player.h"
 
 namespace platform_sdl {
 
-std::unique_ptr<music::TMediaPlayer> CreateSdlMediaPlayer();
-// Makes the playlist create the SDL media player.
-void InstallSdlMediaPlayer();
+std::unique_ptr<platform::TMediaPlayer> CreateSdlMediaPlayer();
 
 }  // namespace platform_sdl

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include "config/ini_registry.h"
 #include "tests/config/temp_folder.h"
 
 namespace {
@@ -75,21 +76,21 @@ TEST_F(LinuxServices, RegistryStoreReadsItsIniFile)
                                           "Named=value\n"
                                           "[Control Panel\\desktop]\n"
                                           "ScreenSaveUsePassword=1\n");
-    IniRegistry registry(file);
+    config::IniRegistry registry(file);
     EXPECT_EQ(registry.ReadString("Software\\Quendal\\Sunset Saver", ""), "/opt/builder");
     EXPECT_EQ(registry.ReadString("\\software\\quendal\\sunset saver", "named"), "value");
     EXPECT_EQ(registry.ReadString("Control Panel\\desktop", "ScreenSaveUsePassword"), "1");
     EXPECT_EQ(registry.ReadString("Software\\Quendal\\PelmoPro", ""), std::nullopt);
     EXPECT_TRUE(registry.KeyExists("\\Control Panel\\desktop"));
     EXPECT_FALSE(registry.KeyExists("Software\\Quendal\\PelmoPro"));
-    EXPECT_EQ(IniRegistry(folder.Path() + "absent.ini").ReadString("Software\\Quendal\\Sunset Saver", ""),
+    EXPECT_EQ(config::IniRegistry(folder.Path() + "absent.ini").ReadString("Software\\Quendal\\Sunset Saver", ""),
               std::nullopt);
 
     setenv("IMAGESAVER_REGISTRY", file.c_str(), 1);
-    EXPECT_EQ(IniRegistry::DefaultFileName(), file);
+    EXPECT_EQ(config::IniRegistry::DefaultFileName(), file);
     unsetenv("IMAGESAVER_REGISTRY");
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(IniRegistry::DefaultFileName(), "/cfg/quendal/registry.ini");
+    EXPECT_EQ(config::IniRegistry::DefaultFileName(), "/cfg/quendal/registry.ini");
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
-    std::unique_ptr<music::TMediaPlayer> Player()
+    std::unique_ptr<platform::TMediaPlayer> Player()
     {
         auto player = CreateSdlMediaPlayer();
         player->OnNotify = [this] {
@@ -73,19 +73,19 @@ protected:
 TEST_F(SdlMediaPlayerTest, PlaysToTheEndAndNotifiesOnTheGuiThread)
 {
     auto player = Player();
-    EXPECT_EQ(player->Mode(), music::mpNotReady);
+    EXPECT_EQ(player->Mode(), platform::mpNotReady);
     for (const char* file : {"tone.wav", "note.mid"}) {
         SCOPED_TRACE(file);
         int before = notices;
         player->Close();
         player->FileName = (dir / file).string();
         player->Open();
-        EXPECT_EQ(player->Mode(), music::mpStopped);
+        EXPECT_EQ(player->Mode(), platform::mpStopped);
         player->Play();
-        EXPECT_EQ(player->Mode(), music::mpPlaying);
+        EXPECT_EQ(player->Mode(), platform::mpPlaying);
         WaitForNotices(before + 1);
         EXPECT_EQ(notices, before + 1);
-        EXPECT_EQ(player->Mode(), music::mpStopped);
+        EXPECT_EQ(player->Mode(), platform::mpStopped);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(SdlMediaPlayerTest, StopNotifiesButAClosedOrReplacedPlayDoesNot)
     player->Open();
     player->Play();
     player->Stop();
-    EXPECT_EQ(player->Mode(), music::mpStopped);
+    EXPECT_EQ(player->Mode(), platform::mpStopped);
     WaitForNotices(1);
     EXPECT_EQ(notices, 1);
 
@@ -113,15 +113,15 @@ TEST_F(SdlMediaPlayerTest, FailuresAreErrorsNotCrashes)
 {
     auto player = Player();
     player->FileName = (dir / "missing.ogg").string();
-    EXPECT_THROW(player->Open(), music::MediaPlayerError);
-    EXPECT_EQ(player->Mode(), music::mpNotReady);
-    EXPECT_THROW(player->Play(), music::MediaPlayerError);
+    EXPECT_THROW(player->Open(), platform::MediaPlayerError);
+    EXPECT_EQ(player->Mode(), platform::mpNotReady);
+    EXPECT_THROW(player->Play(), platform::MediaPlayerError);
     EXPECT_NO_THROW(player->Stop());
     EXPECT_NO_THROW(player->Close());
 
     player->FileName = (dir / "bad.wav").string();
     std::ofstream(player->FileName) << "RIFF but not really";
-    EXPECT_THROW(player->Open(), music::MediaPlayerError);
+    EXPECT_THROW(player->Open(), platform::MediaPlayerError);
 }
 
 TEST_F(SdlMediaPlayerTest, WithoutASoundDeviceTheFirstOpenFails)
@@ -129,8 +129,8 @@ TEST_F(SdlMediaPlayerTest, WithoutASoundDeviceTheFirstOpenFails)
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto player = Player();
     player->FileName = (dir / "tone.wav").string();
-    EXPECT_THROW(player->Open(), music::MediaPlayerError);
-    EXPECT_EQ(player->Mode(), music::mpNotReady);
+    EXPECT_THROW(player->Open(), platform::MediaPlayerError);
+    EXPECT_EQ(player->Mode(), platform::mpNotReady);
 }
 
 }  // namespace

@@ -268,15 +268,14 @@ TEST_F(FullscreenFormTest, ACoverShowsAStretchedCopyOfTheShow)
                shown.pixelColor(3 * w / 4, h / 2) == QColor(0, 200, 0);
     })) << "the show reaches its first picture";
 
-    FullscreenWindow = form.get();
-    ShowMonitorCovers({TRect{0, 0, 200, 150}});
+    ShowMonitorCovers({TRect{0, 0, 200, 150}}, [&form] { return form->ClientImage(); });
     ASSERT_EQ(MonitorCovers.size(), 1u);
     EXPECT_EQ(MonitorCovers[0]->Timer1.interval(), 25);
     const QImage copy = MonitorCovers[0]->grab().toImage();
     EXPECT_EQ(copy.size(), QSize(200, 150));
     EXPECT_EQ(copy.pixelColor(10, 75), QColor(200, 0, 0));
     EXPECT_EQ(copy.pixelColor(190, 75), QColor(0, 200, 0));
-    ShowMonitorCovers({TRect{0, 0, 100, 100}});
+    ShowMonitorCovers({TRect{0, 0, 100, 100}}, {});
     EXPECT_EQ(MonitorCovers.size(), 1u) << "covers are made once";
     form->close();
     EXPECT_TRUE(MonitorCovers.empty()) << "closing frees the covers";

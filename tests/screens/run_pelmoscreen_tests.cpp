@@ -477,17 +477,4 @@ TEST_F(RunPelmoscreenTest, InvertedPicturesAreDecodedFromMemory)
         << "no temporary copy was written";
 }
 
-TEST(InvertFile, StoresAndRestoresAPicture)
-{
-    TempFolder folder;
-    const std::string original = folder.Write("x.png", std::string("\x00\x7f\xff\x10", 4));
-    ASSERT_TRUE(InvertFile(original, folder.Path() + "y.png"));
-    EXPECT_EQ(folder.Read("y.png"), std::string("\xff\x80\x00\xef", 4));
-    ASSERT_TRUE(InvertFile(folder.Path() + "y.png", folder.Path() + "z.png"));
-    EXPECT_EQ(folder.Read("z.png"), folder.Read("x.png"));
-    EXPECT_THROW(InvertFile(folder.Path() + "missing.png", folder.Path() + "w.png"), std::exception);
-    EXPECT_FALSE(InvertFile(original, folder.Path() + "no/such/folder/w.png"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
-}
-
 }  // namespace

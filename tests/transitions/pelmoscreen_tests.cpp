@@ -267,6 +267,22 @@ TEST_F(PelmoscreenTest, FailingFrameOnTheWorkerIsSkipped)
     EXPECT_EQ(rendered, (std::vector<int>{25, 75, 100}));
     EXPECT_EQ(frames, (std::vector<int>{25, 75, 100}));
     EXPECT_EQ(completed, 1);
+    // The frame after the failed one still comes a delay later, not at once.
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_EQ(times[1] - times[0], 2 * 30u);
+}
+
+TEST_F(PelmoscreenTest, FailingLastFrameOnTheWorkerIsDrawnAgainWhole)
+{
+    control->SetStep(50);
+    control->OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
+        if (c.Progress() == 100)
+            throw std::runtime_error("handler failed");  // the frame holds the old picture
+    };
+    control->Start();
+    ServeUntilEnded();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(control->ScreenBitmap(), newPicture);
 }
 
 TEST_F(PelmoscreenTest, SecondStartAndStartWithoutPictureDoNothing)

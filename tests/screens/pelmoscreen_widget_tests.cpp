@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "platform/clock.h"
-#include "platform/qt/pelmoscreen_widget.h"
+#include "screens/pelmoscreen_widget.h"
 #include "platform/qt/qt_services.h"
 #include "platform/services.h"
 
@@ -33,7 +33,7 @@ TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
     platform::qt::InstallQtServices();
 
     {
-        platform::qt::PelmoscreenWidget widget;
+        PelmoscreenWidget widget;
         widget.resize(64, 48);
         TPelmoscreen& control = widget.CreateControl();
         EXPECT_EQ(control.Width(), 64);
@@ -102,7 +102,7 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
     platform::Services().clock = &clock;
     platform::qt::InstallQtServices();
     {
-        platform::qt::PelmoscreenWidget widget;
+        PelmoscreenWidget widget;
         widget.resize(32, 24);
         ASSERT_EQ(widget.devicePixelRatioF(), 2.0);
         TPelmoscreen& control = widget.CreateControl();

@@ -1,9 +1,11 @@
-#include "app/display_check.h"
+#include "platform/x11/display_check.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string_view>
+
+namespace platform::x11 {
 
 std::string DisplayProblem()
 {
@@ -20,3 +22,5 @@ std::string DisplayProblem()
     return std::string("cannot open display \"") + (display ? display : "") + "\"" +
            (display && *display ? "" : " (DISPLAY is not set)");
 }
+
+}  // namespace platform::x11

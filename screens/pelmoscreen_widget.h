@@ -16,9 +16,7 @@
 #include "platform/qt/qt_text_painter.h"
 #include "transitions/pelmoscreen.h"
 
-namespace platform::qt {
-
-class PelmoscreenWidget : public QWidget, public ControlHost {
+class PelmoscreenWidget : public QWidget, public platform::ControlHost {
 public:
     explicit PelmoscreenWidget(QWidget* parent = nullptr);
     ~PelmoscreenWidget() override;
@@ -35,7 +33,7 @@ public:
     // In device pixels: the widget's size times the screen's scale factor.
     int32_t ClientWidth() const override;
     int32_t ClientHeight() const override;
-    TextPainter* Text() override { return &m_text; }
+    platform::TextPainter* Text() override { return &m_text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,7 +48,5 @@ private:
     TCustomPelmoscreen* m_control = nullptr;
     std::unique_ptr<TPelmoscreen> m_owned;
     QRegion m_invalid;  // invalidated and not yet painted, for RepaintNow
-    QtTextPainter m_text;
+    platform::qt::QtTextPainter m_text;
 };
-
-}  // namespace platform::qt

@@ -1,15 +1,15 @@
-// The desktop's active window, read before the show and given back after it. Stands in
-// for GetForegroundWindow / SetForegroundWindow: the window manager's _NET_ACTIVE_WINDOW.
-//
-// Both run outside the Qt application (the window is read while the command line is
-// parsed), so each opens a short connection of its own to the display.
-#include <cstdint>
+#include "platform/x11/desktop.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <memory>
 
-#include "app/main_windows.h"
-
+// After the Qt headers: Xlib's macros (None, KeyPress, ...) would break them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace platform::x11 {
 
 namespace {
 
@@ -18,15 +18,21 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-DisplayPtr OpenDisplay()
+// Without a display (a headless run) there is no active window to keep.
+DisplayPtr OpenDisplay() { return DisplayPtr(XOpenDisplay(nullptr)); }
+
+Display* QtDisplay()
 {
-    // Without a display (a headless run) there is no active window to keep.
-    return DisplayPtr(XOpenDisplay(nullptr));
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
 }
+
+// Suspensions are counted by the server per client: keep ours to one.
+bool g_suspended = false;
 
 }  // namespace
 
-uint64_t GetForegroundWindowId()
+uint64_t ActiveWindow()
 {
     DisplayPtr display = OpenDisplay();
     if (!display)
@@ -49,7 +55,7 @@ uint64_t GetForegroundWindowId()
     return window;
 }
 
-void SetForegroundWindowId(uint64_t window)
+void ActivateWindow(uint64_t window)
 {
     if (window == 0)
         return;
@@ -68,3 +74,24 @@ void SetForegroundWindowId(uint64_t window)
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display.get());
 }
+
+void SuspendServerSaver(bool suspend)
+{
+    if (suspend == g_suspended)
+        return;
+    Display* display = QtDisplay();
+    if (!display)
+        return;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    // Suspending needs version 1.1 of the screen-saver extension.
+    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase) ||
+        !XScreenSaverQueryVersion(display, &major, &minor) || (major == 1 && minor < 1))
+        return;
+    XScreenSaverSuspend(display, suspend ? True : False);
+    if (suspend)
+        XResetScreenSaver(display);  // ends a blanking the server may have begun
+    XFlush(display);
+    g_suspended = suspend;
+}
+
+}  // namespace platform::x11

@@ -1,30 +1,10 @@
+#include "config/ini_registry.h"
+
 #include <cstdlib>
 
-#include "config/ini_file.h"
-#include "platform/linux/linux_services.h"
+#include "platform/services.h"
 
-namespace platform::linux_impl {
-
-struct IniRegistry::Store {
-    config::IniFile ini;
-};
-
-IniRegistry::IniRegistry() : IniRegistry(DefaultFileName()) {}
-
-IniRegistry::IniRegistry(std::string fileName) : m_fileName(std::move(fileName)) {}
-
-IniRegistry::~IniRegistry() = default;
-
-std::string IniRegistry::DefaultFileName()
-{
-    if (const char* file = std::getenv("IMAGESAVER_REGISTRY"); file && *file)
-        return file;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        return std::string(config) + "/quendal/registry.ini";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/quendal/registry.ini";
-    return {};
-}
+namespace config {
 
 namespace {
 
@@ -39,14 +19,29 @@ std::string SectionOf(const std::string& key)
 
 }  // namespace
 
-const config::IniFile& IniRegistry::Ini()
+IniRegistry::IniRegistry() : IniRegistry(DefaultFileName()) {}
+
+IniRegistry::IniRegistry(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+std::string IniRegistry::DefaultFileName()
 {
-    if (!m_store) {
-        m_store = std::make_unique<Store>();
+    if (const char* file = std::getenv("IMAGESAVER_REGISTRY"); file && *file)
+        return file;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/quendal/registry.ini";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config/quendal/registry.ini";
+    return {};
+}
+
+const IniFile& IniRegistry::Ini()
+{
+    if (!m_ini) {
+        m_ini.emplace();
         if (!m_fileName.empty())
-            m_store->ini.Load(m_fileName);
+            m_ini->Load(m_fileName);
     }
-    return m_store->ini;
+    return *m_ini;
 }
 
 std::optional<std::string> IniRegistry::ReadString(const std::string& key, const std::string& value)
@@ -59,4 +54,11 @@ bool IniRegistry::KeyExists(const std::string& key)
     return Ini().SectionExists(SectionOf(key));
 }
 
-}  // namespace platform::linux_impl
+void InstallIniRegistry()
+{
+    // Never destroyed: late users at exit still find it.
+    static auto* registry = new IniRegistry;
+    platform::Services().registry = registry;
+}
+
+}  // namespace config

@@ -1,11 +1,11 @@
-#include "platform/qt/pelmoscreen_widget.h"
+#include "screens/pelmoscreen_widget.h"
 
 #include <QImage>
-#include <cmath>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
-namespace platform::qt {
+#include "platform/qt/bitmap_image.h"
 
 PelmoscreenWidget::PelmoscreenWidget(QWidget* parent) : QWidget(parent)
 {
@@ -121,7 +121,7 @@ void PelmoscreenWidget::paintEvent(QPaintEvent* event)
     if (source.isEmpty())
         return;
     // Wrap the buffer's bytes: no copy.
-    const QImage image(buffer.Bits(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_BGR888);
+    const QImage image = platform::qt::WrapBitmap(buffer);
     const QRectF target(QPointF((source.left() + controlDevice.left()) / ratio, (source.top() + controlDevice.top()) / ratio),
                         QSizeF(source.width() / ratio, source.height() / ratio));
     painter.setClipRegion(event->region());
@@ -167,5 +167,3 @@ void PelmoscreenWidget::leaveEvent(QEvent* event)
     if (m_control)
         m_control->MouseLeave();
 }
-
-}  // namespace platform::qt
