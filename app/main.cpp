@@ -36,9 +36,7 @@ int main(int argc, char** argv)
     }
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
-    // Before the settings are read: reading them tells the playlist how to play MP3 files.
     music::SetMediaPlayerFactory(platform_sdl::CreateSdlMediaPlayer);
-    music::InstallMusic();
     InstallWindowLayerHooks();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. A bare name was found through PATH

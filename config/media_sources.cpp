@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "config/folder_scan.h"
-#include "config/settings.h"
+#include "config/folders.h"
 #include "config/utils.h"
 #include "platform/random.h"
 
@@ -131,18 +131,6 @@ private:
     size_t m_top = 0;
 };
 
-MusicStarter& Starter()
-{
-    static MusicStarter starter;
-    return starter;
-}
-
-MusicPlayerChoice& PlayerChoice()
-{
-    static MusicPlayerChoice choice;
-    return choice;
-}
-
 }  // namespace
 
 bool ResolveMediaEntry(std::string& Entry)
@@ -254,26 +242,3 @@ void ShuffleList(std::vector<std::string>& List)
     List = std::move(shuffled);
 }
 
-void SetMusicStarter(MusicStarter starter)
-{
-    Starter() = std::move(starter);
-}
-
-void SetMusicPlayerChoice(MusicPlayerChoice choice)
-{
-    PlayerChoice() = std::move(choice);
-}
-
-void NotifyMusicPlayerChoice(bool mediaPlayerMp3)
-{
-    if (PlayerChoice())
-        PlayerChoice()(mediaPlayerMp3);
-}
-
-void StartBackgroundMusic()
-{
-    if (!SaverSetting.PlayMusic || SaverSetting.MusicList.empty())
-        return;
-    if (Starter())
-        Starter()(SaverSetting.MusicList, SaverSetting.RandomMusic, SaverSetting.LoopMusic);
-}

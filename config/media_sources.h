@@ -3,7 +3,6 @@
 // key, enabled unless its value is 0. Entries are checked and resolved (addresses, folders,
 // prefixed forms, bare names looked up in the sample folder and beside the program); picture
 // folders are expanded into their JPEG, GIF and BMP files.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,3 @@ void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List
 // each draw picks among the entries not yet taken, in their list order. O(n log n).
 void ShuffleList(std::vector<std::string>& List);
 
-// The music playlist lives in a layer above this one; it registers how a list is started.
-// The starter stops what plays, takes the list with its random and loop choices, and starts
-// the first entry.
-using MusicStarter = std::function<void(const std::vector<std::string>& list, bool random, bool loop)>;
-void SetMusicStarter(MusicStarter starter);
-// Receives the MediaPlayerMp3 choice each time the settings are read.
-using MusicPlayerChoice = std::function<void(bool mediaPlayerMp3)>;
-void SetMusicPlayerChoice(MusicPlayerChoice choice);
-void NotifyMusicPlayerChoice(bool mediaPlayerMp3);
-
-// Starts the saver's music when PlayMusic is on and MusicList is not empty.
-void StartBackgroundMusic();

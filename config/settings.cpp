@@ -144,7 +144,6 @@ void ReadSettings()
     if (!background.empty() && !IsAbsolutePath(background))
         background = InstallFolder + background;
 
-    NotifyMusicPlayerChoice(SaverSetting.MediaPlayerMp3);
 }
 
 bool WriteSettings()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/folders.h"
 #include "config/ini_file.h"
 #include "config/media_sources.h"
 #include "config/saver_setting.h"
@@ -16,8 +17,6 @@ extern TSaverSetting SaverSetting;
 extern config::IniFile SettingsIni;
 extern std::string SettingsFileName;
 extern std::string SaverName;
-extern std::string ProgramFolder;   // ends in "/"
-extern std::string InstallFolder;   // ends in "/"
 extern std::vector<std::string> CaptionKeys;
 extern int32_t MouseMoveTolerance;
 

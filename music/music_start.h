@@ -1,12 +1,10 @@
 #pragma once
 // How the show starts and ends its music.
 //
-// InstallMusic, once at program start, registers the playlist with the settings layer:
-// StartBackgroundMusic then runs StartMusicList, and reading the settings hands
-// MediaPlayerMp3 to Mp3ThroughMediaPlayer.
-// At the start of the show (the window is shown): StartMusicList with the music list and
-// the settings RandomMusic and LoopMusic; it stops what plays, hands the list to the
-// playlist and starts its first track.
+// At the start of the show (the window is shown): StartShowMusic, which plays the saver's
+// music list when PlayMusic is on and the list is not empty, with its RandomMusic,
+// LoopMusic and MediaPlayerMp3 choices; StartMusicList stops what plays, hands a list to
+// the playlist and starts its first track.
 // At the end (the window closes): EndShowMusic, which empties the list before it stops
 // the players, so that the end notices stopping causes start nothing.
 #include <string>
@@ -14,7 +12,7 @@
 
 namespace music {
 
-void InstallMusic();
+void StartShowMusic();
 void StartMusicList(const std::vector<std::string>& list, bool random, bool loop);
 void EndShowMusic();
 

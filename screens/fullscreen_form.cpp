@@ -145,7 +145,7 @@ void TFullscreenForm::FormShow()
         platform::qt::SetTopMost(this, true);
     }
     if (!Embedded() || EmbeddedShowPlaysMusic())
-        StartBackgroundMusic();
+        music::StartShowMusic();
     try {
         if (SlideShow) {
             if (SlideShow->ShowControl)

@@ -108,7 +108,7 @@ bool ShowPreviewInHost(QWidget& form, int32_t host)
     const std::optional<QSize> size = host > 0 ? HostWindowSize(static_cast<uint32_t>(host)) : std::nullopt;
     if (!size) {
         std::fprintf(stderr, "imagesaver: no window %d (0x%x) to show the preview in%s\n", host,
-                     static_cast<unsigned>(host), XConnection() ? "" : " (not an X11 display)");
+                     static_cast<unsigned>(host), QGuiApplication::platformName() == "xcb" ? "" : " (not an X11 display)");
         return false;
     }
     new THostWindowFollower(form, static_cast<uint32_t>(host), *size);

@@ -5,9 +5,8 @@
 #include "platform/clock.h"
 #include "platform/gui_thread.h"
 #include "platform/services.h"
-#include "transitions/pelmoscreen.h"
 
-TAnimateThread::TAnimateThread(TCustomPelmoscreen& control) : Control(control)
+TAnimateThread::TAnimateThread(AnimateTarget& control) : Control(control)
 {
     m_thread = std::thread([this] { Execute(); });
 }
@@ -36,7 +35,7 @@ void TAnimateThread::Execute()
 {
     platform::GuiThread& gui = *platform::Services().gui;
     platform::Clock* clock = platform::Services().clock;
-    while (!m_terminated && !Control.m_manual && !Control.m_stopping) {
+    while (!m_terminated && Control.KeepAnimating()) {
         const uint32_t t0 = clock->TickCount();
         bool failed = false;
         try {
@@ -58,7 +57,7 @@ void TAnimateThread::Execute()
             // A failed frame is skipped; the next one follows after the delay, as after any
             // frame.
             const uint32_t spent = clock->TickCount() - t0;  // modulo 2^32: a wrap does no harm
-            const uint32_t delay = Control.m_delay;
+            const uint32_t delay = Control.FrameDelay();
             if (spent < delay)
                 clock->Sleep(delay - spent);
         }

@@ -12,11 +12,33 @@
 #include <mutex>
 #include <thread>
 
-class TCustomPelmoscreen;
+class TAnimateThread;
+
+// What the worker drives: the show control, seen through the few steps the worker needs.
+// AdvanceFrame, DrawEndFrame and ThreadEnded run on the GUI thread (through
+// platform::GuiThread::RunAndWait); the others are read by the worker itself and must be
+// safe to read from it.
+class AnimateTarget {
+public:
+    // False once the transition is stopping or switched to manual stepping.
+    virtual bool KeepAnimating() const = 0;
+    // The frame's Delay in milliseconds.
+    virtual uint32_t FrameDelay() const = 0;
+    // True when the progress has reached the end of the run.
+    virtual bool AtEnd() const = 0;
+    virtual void AdvanceFrame() = 0;
+    // Draws the end of the run plainly, after its last frame failed.
+    virtual void DrawEndFrame() = 0;
+    // The worker's termination handler.
+    virtual void ThreadEnded(TAnimateThread* thread) = 0;
+
+protected:
+    ~AnimateTarget() = default;
+};
 
 class TAnimateThread {
 public:
-    explicit TAnimateThread(TCustomPelmoscreen& control);
+    explicit TAnimateThread(AnimateTarget& control);
     ~TAnimateThread();
     TAnimateThread(const TAnimateThread&) = delete;
     TAnimateThread& operator=(const TAnimateThread&) = delete;
@@ -31,7 +53,7 @@ public:
     // Joins the finished thread.
     void Join();
 
-    TCustomPelmoscreen& Control;
+    AnimateTarget& Control;
 
 private:
     void Execute();

@@ -255,7 +255,7 @@ void TCustomPelmoscreen::Animate()
 {
     JoinFinishedThreads(false);
     if (m_threaded && platform::Services().gui && platform::Services().clock) {
-        m_animateThread = std::make_shared<TAnimateThread>(*this);
+        m_animateThread = std::make_shared<TAnimateThread>(static_cast<AnimateTarget&>(*this));
         return;
     }
     RunUnthreadedLoop();

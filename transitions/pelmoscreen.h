@@ -33,6 +33,7 @@
 #include "imaging/decoder.h"
 #include "platform/control_host.h"
 #include "platform/text_painter.h"
+#include "transitions/animate_thread.h"
 #include "transitions/picture_holder.h"
 
 // The effect number, 0..150; 0 is "no effect".
@@ -49,13 +50,12 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 enum TAlign : uint8_t { alNone, alClient };
 
 class TCustomPelmoscreen;
-class TAnimateThread;
 
 using TNotifyEvent = std::function<void(TCustomPelmoscreen& Sender)>;
 // Picture is the new picture (NewBitmap), Screen the frame being composed (ScreenBitmap).
 using TCustomDrawEvent = std::function<void(TCustomPelmoscreen& Sender, const Bitmap& Picture, Bitmap& Screen)>;
 
-class TCustomPelmoscreen {
+class TCustomPelmoscreen : private AnimateTarget {
 public:
     // host may be nullptr: the control then composes frames and paint buffers but
     // invalidates and repaints nothing (the effect renderer of the tools).
@@ -182,11 +182,11 @@ public:
     // --- Inside the control and its thread ---
     void PrepareTransition();
     void Animate();
-    void AdvanceFrame();
+    void AdvanceFrame() override;
     void RenderFrame();
     // The frame at the end of the run drawn plainly: the new picture whole (the old one
     // when run in reverse), without the effect or the frame handlers.
-    void DrawEndFrame();
+    void DrawEndFrame() override;
     void FinishTransition();
     void InvalidateFrameRect(TRect r);
     void SizeToPicture();
@@ -209,11 +209,13 @@ protected:
     void Resized();
 
 private:
-    friend class TAnimateThread;
     bool OnGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
-    bool AtEnd() const { return m_reverse ? m_progress == 0 : m_progress == 100; }
+    // The worker's view of the control.
+    bool KeepAnimating() const override { return !m_manual && !m_stopping; }
+    uint32_t FrameDelay() const override { return m_delay; }
+    bool AtEnd() const override { return m_reverse ? m_progress == 0 : m_progress == 100; }
     // The worker's termination handler: forgets the worker, then FinishTransition.
-    void ThreadEnded(TAnimateThread* thread);
+    void ThreadEnded(TAnimateThread* thread) override;
     void FreeTransitionBitmaps();
     void RunUnthreadedLoop();
     void WaitForThread(const std::shared_ptr<TAnimateThread>& thread);

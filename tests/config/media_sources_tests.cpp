@@ -259,31 +259,4 @@ TEST_F(MediaTest, IntelligentRandomShufflesThePictureListOnce)
                                              root + "pics/c.gif", root + "pics/e.bmp"}));
 }
 
-TEST_F(MediaTest, BackgroundMusicStartsOnlyWithMusicToPlay)
-{
-    std::vector<std::vector<std::string>> lists;
-    bool random = false, loop = false;
-    SetMusicStarter([&](const std::vector<std::string>& list, bool r, bool l) {
-        lists.push_back(list);
-        random = r;
-        loop = l;
-    });
-    StartBackgroundMusic();  // empty list
-    SaverSetting.MusicList = {"/m/a.mp3", "/m/"};
-    SaverSetting.PlayMusic = false;
-    StartBackgroundMusic();
-    EXPECT_TRUE(lists.empty());
-
-    SaverSetting.PlayMusic = true;
-    SaverSetting.RandomMusic = true;
-    SaverSetting.LoopMusic = false;
-    StartBackgroundMusic();
-    SetMusicStarter(nullptr);
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0], SaverSetting.MusicList);
-    EXPECT_TRUE(random);
-    EXPECT_FALSE(loop);
-    StartBackgroundMusic();  // no starter registered: nothing happens
-}
-
 }  // namespace

@@ -344,15 +344,4 @@ TEST_F(SettingsTest, StaticPreviewNeedsAPictureThatResolves)
     EXPECT_FALSE(UseStaticPreview());
 }
 
-TEST_F(SettingsTest, MediaPlayerChoiceIsHandedOn)
-{
-    int calls = 0;
-    bool choice = false;
-    SetMusicPlayerChoice([&](bool mp3) { ++calls; choice = mp3; });
-    Load("[Set]\nMediaPlayerMp3=1\n");
-    SetMusicPlayerChoice(nullptr);
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(choice);
-}
-
 }  // namespace

@@ -106,8 +106,6 @@ protected:
         StopMusic();
         FreeMusicPlayers();
         SetMediaPlayerFactory(nullptr);
-        SetMusicStarter(nullptr);
-        SetMusicPlayerChoice(nullptr);
         Mp3ThroughMediaPlayer = false;
         DecoderFolders.clear();
         platform::Rng().Unpin();
@@ -298,24 +296,30 @@ TEST_F(PlaylistTest, AStartingListIsNotMovedOnByTheOldTracksStop)
     EXPECT_EQ(MusicSet.TrackIndex, 0);
 }
 
-TEST_F(PlaylistTest, TheSettingsLayerStartsTheMusicOnceInstalled)
+TEST_F(PlaylistTest, TheShowStartsTheSaversMusicOnlyWithMusicToPlay)
 {
-    InstallMusic();
     ProgramFolder = "/opt/saver/";
     SaverSetting.PlayMusic = true;
     SaverSetting.RandomMusic = false;
     SaverSetting.LoopMusic = false;
+    SaverSetting.MediaPlayerMp3 = true;
+    SaverSetting.MusicList.clear();
+    StartShowMusic();
     SaverSetting.MusicList = Files({"a.mp3", "b.mp3"});
-    NotifyMusicPlayerChoice(true);
-    StartBackgroundMusic();
+    SaverSetting.PlayMusic = false;
+    StartShowMusic();
+    EXPECT_TRUE(g_started.empty());
+
+    SaverSetting.PlayMusic = true;
+    StartShowMusic();
     EXPECT_EQ(g_started, (std::vector<std::string>{"media:a.mp3"}));
     // The link's folder first, then the real executable's (the test program's here).
     ASSERT_GE(DecoderFolders.size(), 3u);
     EXPECT_EQ(DecoderFolders[0], "/opt/saver/");
     EXPECT_EQ(DecoderFolders[1], std::string(TEST_BINARY_DIR) + "/");
 
-    NotifyMusicPlayerChoice(false);
-    StartBackgroundMusic();
+    SaverSetting.MediaPlayerMp3 = false;
+    StartShowMusic();
     EXPECT_EQ(g_started.back(), "mpeg:a.mp3");
     EXPECT_EQ(loader.asked.front(), "/opt/saver/libmpegdll.so");
 }
