@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <memory>
 
 #include "platform/clock.h"
 #include "screens/pelmoscreen_widget.h"
@@ -20,17 +21,32 @@ struct SteadyClock final : platform::Clock {
     QElapsedTimer timer;
 };
 
+// A QApplication (at the given scale factor) with the Qt services and a real clock, for
+// one test; the services before it come back at its end.
+struct QtShow {
+    explicit QtShow(const char* scaleFactor = nullptr)
+    {
+        if (scaleFactor)
+            qputenv("QT_SCALE_FACTOR", scaleFactor);
+        app = std::make_unique<QApplication>(argc, argv);
+        qunsetenv("QT_SCALE_FACTOR");
+        clock.timer.start();
+        platform::Services().clock = &clock;
+        platform::qt::InstallQtServices();
+    }
+    ~QtShow() { platform::InstallServices(previous); }
+
+    int argc = 1;
+    char name[25] = "pelmoscreen_widget_tests";
+    char* argv[2] = {name, nullptr};
+    const platform::ServiceSet previous = platform::Services();
+    std::unique_ptr<QApplication> app;
+    SteadyClock clock;
+};
+
 TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
 {
-    int argc = 1;
-    char name[] = "pelmoscreen_widget_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    SteadyClock clock;
-    clock.timer.start();
-    const platform::ServiceSet previous = platform::Services();
-    platform::Services().clock = &clock;
-    platform::qt::InstallQtServices();
+    QtShow qt;
 
     {
         PelmoscreenWidget widget;
@@ -83,24 +99,13 @@ TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
         control.Stop();
         EXPECT_FALSE(control.Running());
     }
-    platform::InstallServices(previous);
 }
 
 // A scale factor of 2: the control counts device pixels, and the window shows its buffer
 // pixel for pixel. In transparent mode only the transparent colour is left out.
 TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
 {
-    qputenv("QT_SCALE_FACTOR", "2");
-    int argc = 1;
-    char name[] = "pelmoscreen_widget_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qunsetenv("QT_SCALE_FACTOR");
-    SteadyClock clock;
-    clock.timer.start();
-    const platform::ServiceSet previous = platform::Services();
-    platform::Services().clock = &clock;
-    platform::qt::InstallQtServices();
+    QtShow qt("2");
     {
         PelmoscreenWidget widget;
         widget.resize(32, 24);
@@ -145,7 +150,6 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
             }
         }
     }
-    platform::InstallServices(previous);
 }
 
 }  // namespace
