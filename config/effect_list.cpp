@@ -46,7 +46,7 @@ TEffectSet ParseEffectList(std::string_view text)
     size_t comma;
     while ((comma = text.find(',')) != std::string_view::npos) {
         long long n;
-        if (ParseDecimal(text.substr(0, comma), n) && n >= 0 && n < 152)
+        if (ParseDecimal(text.substr(0, comma), n) && n >= 0 && n < static_cast<long long>(TEffectSet().size()))
             set.set(static_cast<size_t>(n));
         text.remove_prefix(comma + 1);
     }

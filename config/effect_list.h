@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-// The numbers 0..151; only 1..150 name effects.
-using TEffectSet = std::bitset<152>;
+#include "config/effect_numbers.h"
+
+// The numbers 0..kEffectCount + 1; only 1..kEffectCount name effects.
+using TEffectSet = std::bitset<kEffectCount + 2>;
 
 // The list the show chooses from when the file names none: 105 of the 150 effects.
 extern const char* const DefaultUseEffects;
 
-// Tokens before each comma that are decimal integers 0..151 join the set; other tokens and
+// Tokens before each comma that are decimal integers 0..kEffectCount + 1 join the set; other tokens and
 // whatever follows the last comma are skipped.
 TEffectSet ParseEffectList(std::string_view text);
 

@@ -36,7 +36,7 @@ constexpr SpeedEntry kSpeeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 TShowStyle DrawEffect(const TEffectSet& candidates)
 {
     bool any = false;
-    for (int e = 1; e <= 150 && !any; ++e)
+    for (int e = 1; e <= kEffectCount && !any; ++e)
         any = candidates.test(static_cast<size_t>(e));
     // A set naming no effect would leave the draw below without an end: show the picture at once.
     if (!any)
@@ -44,7 +44,7 @@ TShowStyle DrawEffect(const TEffectSet& candidates)
     // Drawing from the whole range and keeping only members makes every member equally likely.
     int e;
     do {
-        e = platform::Rng().Next(150) + 1;
+        e = platform::Rng().Next(kEffectCount) + 1;
     } while (!candidates.test(static_cast<size_t>(e)));
     return static_cast<TShowStyle>(e);
 }

@@ -86,7 +86,8 @@ int Bench(const std::vector<std::string>& args)
                 return ToolUsageError("bench", "--size takes WxH, each side 1..16384");
         } else if (args[i] == "--effects" && i + 1 < args.size()) {
             if (!ParseList(args[++i], effects))
-                return ToolUsageError("bench", "--effects takes numbers and ranges from 1 to 150, like 1-17,118");
+                return ToolUsageError("bench", "--effects takes numbers and ranges from 1 to " +
+                                                   std::to_string(kEffectCount) + ", like 1-17,118");
         } else {
             return ToolUsageError("bench", "unknown option " + args[i]);
         }

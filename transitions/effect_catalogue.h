@@ -8,9 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "config/effect_numbers.h"
 #include "transitions/effect.h"
-
-inline constexpr int32_t kEffectCount = 150;
 
 // The catalogue indexed by effect number: entries 1..150. Entry 0 is a placeholder
 // (empty name, no procedure) so that the index is the number. Proc is set for the
