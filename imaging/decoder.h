@@ -36,33 +36,42 @@ struct Decoder {
     Picture (*decode)(const DecodeSource& source);
 };
 
-// The decoders, one file each.
-#define IMAGING_DECODER(Name)                          \
-    bool Sniff##Name(std::span<const uint8_t> data);   \
-    Picture Decode##Name(const DecodeSource& source);
-IMAGING_DECODER(Jpeg)
-IMAGING_DECODER(Png)
-IMAGING_DECODER(Gif)
-IMAGING_DECODER(Bmp)
-IMAGING_DECODER(Ico)
-IMAGING_DECODER(Wmf)
-IMAGING_DECODER(Emf)
-IMAGING_DECODER(Tiff)
-IMAGING_DECODER(Eps)
-IMAGING_DECODER(Tga)
-IMAGING_DECODER(Pcx)
-IMAGING_DECODER(Sgi)
-IMAGING_DECODER(Psd)
-IMAGING_DECODER(Netpbm)
-IMAGING_DECODER(Rla)
-IMAGING_DECODER(Autodesk)
-IMAGING_DECODER(Pcd)
-IMAGING_DECODER(Cut)
-IMAGING_DECODER(Psp)
-IMAGING_DECODER(Webp)
-IMAGING_DECODER(Avif)
-IMAGING_DECODER(Heif)
-IMAGING_DECODER(Jxl)
-#undef IMAGING_DECODER
+// Every decoder, one row each: the symbol its file defines Sniff<Symbol> and Decode<Symbol>
+// under, and the name its messages and `imagesaver-tool formats` use. The rows are in the
+// order a file without extension is sniffed: strong signatures first, so that a weak one
+// cannot claim a file that a stronger one knows. A new format is its decoder file, a row
+// here and its extensions in the registry's table; the fuzz script and the tests read the
+// list from there.
+#define IMAGING_DECODERS(X) \
+    X(Png, "PNG")           \
+    X(Gif, "GIF")           \
+    X(Jpeg, "JPEG")         \
+    X(Tiff, "TIFF")         \
+    X(Eps, "EPS")           \
+    X(Psd, "PSD")           \
+    X(Psp, "PSP")           \
+    X(Pcd, "PCD")           \
+    X(Sgi, "SGI")           \
+    X(Autodesk, "Autodesk") \
+    X(Emf, "EMF")           \
+    X(Wmf, "WMF")           \
+    X(Bmp, "BMP")           \
+    X(Ico, "ICO")           \
+    X(Netpbm, "Netpbm")     \
+    X(Rla, "RLA")           \
+    X(Pcx, "PCX")           \
+    X(Tga, "TGA")           \
+    X(Cut, "CUT")           \
+    X(Webp, "WebP")         \
+    X(Avif, "AVIF")         \
+    X(Heif, "HEIF")         \
+    X(Jxl, "JPEG XL")
+
+#define IMAGING_DECLARE_DECODER(Symbol, Name)            \
+    bool Sniff##Symbol(std::span<const uint8_t> data);   \
+    Picture Decode##Symbol(const DecodeSource& source);  \
+    inline constexpr Decoder k##Symbol##Decoder{Name, Sniff##Symbol, Decode##Symbol};
+IMAGING_DECODERS(IMAGING_DECLARE_DECODER)
+#undef IMAGING_DECLARE_DECODER
 
 }  // namespace imaging

@@ -20,102 +20,75 @@ Picture DecodeBySignature(const DecodeSource& source)
     return decoder->decode(source);
 }
 
-constexpr Decoder kJpeg{"JPEG", SniffJpeg, DecodeJpeg};
-constexpr Decoder kPng{"PNG", SniffPng, DecodePng};
-constexpr Decoder kGif{"GIF", SniffGif, DecodeGif};
-constexpr Decoder kBmp{"BMP", SniffBmp, DecodeBmp};
-constexpr Decoder kIco{"ICO", SniffIco, DecodeIco};
-constexpr Decoder kWmf{"WMF", SniffWmf, DecodeWmf};
-constexpr Decoder kEmf{"EMF", SniffEmf, DecodeEmf};
-constexpr Decoder kTiff{"TIFF", SniffTiff, DecodeTiff};
-constexpr Decoder kEps{"EPS", SniffEps, DecodeEps};
-constexpr Decoder kTga{"TGA", SniffTga, DecodeTga};
-constexpr Decoder kPcx{"PCX", SniffPcx, DecodePcx};
-constexpr Decoder kSgi{"SGI", SniffSgi, DecodeSgi};
-constexpr Decoder kPsd{"PSD", SniffPsd, DecodePsd};
-constexpr Decoder kNetpbm{"Netpbm", SniffNetpbm, DecodeNetpbm};
-constexpr Decoder kRla{"RLA", SniffRla, DecodeRla};
-constexpr Decoder kAutodesk{"Autodesk", SniffAutodesk, DecodeAutodesk};
-constexpr Decoder kPcd{"PCD", SniffPcd, DecodePcd};
-constexpr Decoder kCut{"CUT", SniffCut, DecodeCut};
-constexpr Decoder kPsp{"PSP", SniffPsp, DecodePsp};
-constexpr Decoder kWebp{"WebP", SniffWebp, DecodeWebp};
-constexpr Decoder kAvif{"AVIF", SniffAvif, DecodeAvif};
-constexpr Decoder kHeif{"HEIF", SniffHeif, DecodeHeif};
-constexpr Decoder kJxl{"JPEG XL", SniffJxl, DecodeJxl};
 constexpr Decoder kBySignature{"by signature", nullptr, DecodeBySignature};
 
 // Registration order at start-up: the platform's built-in formats, the JPEG module, the
 // GIF module, the loader for names without extension, and last the image-format module,
 // whose entries therefore win.
 constexpr PictureFormat kFormats[] = {
-    {"wmf", "Metafiles", &kWmf},
-    {"emf", "Enhanced Metafiles", &kEmf},
-    {"ico", "Icons", &kIco},
-    {"bmp", "Bitmaps", &kBmp},
+    {"wmf", "Metafiles", &kWmfDecoder},
+    {"emf", "Enhanced Metafiles", &kEmfDecoder},
+    {"ico", "Icons", &kIcoDecoder},
+    {"bmp", "Bitmaps", &kBmpDecoder},
 
-    {"jpeg", "JPEG Image File", &kJpeg},
-    {"jpg", "JPEG Image File", &kJpeg},
+    {"jpeg", "JPEG Image File", &kJpegDecoder},
+    {"jpg", "JPEG Image File", &kJpegDecoder},
 
-    {"gif", "GIF Image", &kGif},
+    {"gif", "GIF Image", &kGifDecoder},
 
     {"", "", &kBySignature},
 
-    {"bmp", "Windows bitmaps", &kBmp},
-    {"ico", "Windows icons", &kIco},
-    {"wmf", "Windows metafiles", &kWmf},
-    {"emf", "Windows enhanced meta files", &kEmf},
-    {"jfif", "JFIF images", &kJpeg},
-    {"jpg", "JPG images", &kJpeg},
-    {"jpe", "JPE images", &kJpeg},
-    {"jpeg", "JPEG images", &kJpeg},
-    {"rle", "Run length encoded Windows bitmaps", &kBmp},
-    {"dib", "Device independant Windows bitmaps", &kBmp},
-    {"win", "Truevision images", &kTga},
-    {"vst", "Truevision images", &kTga},
-    {"vda", "Truevision images", &kTga},
-    {"tga", "Truevision images", &kTga},
-    {"icb", "Truevision images", &kTga},
-    {"tiff", "Macintosh TIFF images", &kTiff},
-    {"tif", "PC TIF images", &kTiff},
-    {"fax", "GFI fax images", &kTiff},
-    {"eps", "Encapsulated Postscript images", &kEps},
-    {"pcx", "ZSoft Paintbrush images", &kPcx},
-    {"pcc", "ZSoft Paintbrush images", &kPcx},
-    {"scr", "Word 5.x screen capture images", &kPcx},
-    {"rpf", "Alias/Wavefront images", &kRla},
-    {"rla", "Alias/Wavefront images", &kRla},
-    {"sgi", "SGI true color images", &kSgi},
-    {"rgb", "SGI true color images", &kSgi},
-    {"rgba", "SGI true color images with alpha", &kSgi},
-    {"bw", "SGI black/white images", &kSgi},
-    {"psd", "Photoshop images", &kPsd},
-    {"pdd", "Photoshop images", &kPsd},
-    {"ppm", "Portable pixel map images", &kNetpbm},
-    {"pgm", "Portable gray map images", &kNetpbm},
-    {"pbm", "Portable bitmap images", &kNetpbm},
-    {"cel", "Autodesk images", &kAutodesk},
-    {"pic", "Autodesk images", &kAutodesk},
-    {"pcd", "Kodak Photo-CD images", &kPcd},
-    {"cut", "Dr. Halo images", &kCut},
-    {"psp", "Paintshop Pro images", &kPsp},
-    {"png", "Portable network graphic images", &kPng},
+    {"bmp", "Windows bitmaps", &kBmpDecoder},
+    {"ico", "Windows icons", &kIcoDecoder},
+    {"wmf", "Windows metafiles", &kWmfDecoder},
+    {"emf", "Windows enhanced meta files", &kEmfDecoder},
+    {"jfif", "JFIF images", &kJpegDecoder},
+    {"jpg", "JPG images", &kJpegDecoder},
+    {"jpe", "JPE images", &kJpegDecoder},
+    {"jpeg", "JPEG images", &kJpegDecoder},
+    {"rle", "Run length encoded Windows bitmaps", &kBmpDecoder},
+    {"dib", "Device independant Windows bitmaps", &kBmpDecoder},
+    {"win", "Truevision images", &kTgaDecoder},
+    {"vst", "Truevision images", &kTgaDecoder},
+    {"vda", "Truevision images", &kTgaDecoder},
+    {"tga", "Truevision images", &kTgaDecoder},
+    {"icb", "Truevision images", &kTgaDecoder},
+    {"tiff", "Macintosh TIFF images", &kTiffDecoder},
+    {"tif", "PC TIF images", &kTiffDecoder},
+    {"fax", "GFI fax images", &kTiffDecoder},
+    {"eps", "Encapsulated Postscript images", &kEpsDecoder},
+    {"pcx", "ZSoft Paintbrush images", &kPcxDecoder},
+    {"pcc", "ZSoft Paintbrush images", &kPcxDecoder},
+    {"scr", "Word 5.x screen capture images", &kPcxDecoder},
+    {"rpf", "Alias/Wavefront images", &kRlaDecoder},
+    {"rla", "Alias/Wavefront images", &kRlaDecoder},
+    {"sgi", "SGI true color images", &kSgiDecoder},
+    {"rgb", "SGI true color images", &kSgiDecoder},
+    {"rgba", "SGI true color images with alpha", &kSgiDecoder},
+    {"bw", "SGI black/white images", &kSgiDecoder},
+    {"psd", "Photoshop images", &kPsdDecoder},
+    {"pdd", "Photoshop images", &kPsdDecoder},
+    {"ppm", "Portable pixel map images", &kNetpbmDecoder},
+    {"pgm", "Portable gray map images", &kNetpbmDecoder},
+    {"pbm", "Portable bitmap images", &kNetpbmDecoder},
+    {"cel", "Autodesk images", &kAutodeskDecoder},
+    {"pic", "Autodesk images", &kAutodeskDecoder},
+    {"pcd", "Kodak Photo-CD images", &kPcdDecoder},
+    {"cut", "Dr. Halo images", &kCutDecoder},
+    {"psp", "Paintshop Pro images", &kPspDecoder},
+    {"png", "Portable network graphic images", &kPngDecoder},
 
     // Formats of today's cameras, phones and the web, which the original never read.
-    {"webp", "WebP images", &kWebp},
-    {"avif", "AVIF images", &kAvif},
-    {"heic", "HEIC images", &kHeif},
-    {"heif", "HEIF images", &kHeif},
-    {"jxl", "JPEG XL images", &kJxl},
+    {"webp", "WebP images", &kWebpDecoder},
+    {"avif", "AVIF images", &kAvifDecoder},
+    {"heic", "HEIC images", &kHeifDecoder},
+    {"heif", "HEIF images", &kHeifDecoder},
+    {"jxl", "JPEG XL images", &kJxlDecoder},
 };
 
-// Files without extension: strong signatures first, so that a weak one cannot claim a
-// file that a stronger one knows.
-constexpr const Decoder* kSniffOrder[] = {
-    &kPng, &kGif, &kJpeg, &kTiff, &kEps, &kPsd, &kPsp, &kPcd, &kSgi, &kAutodesk,
-    &kEmf, &kWmf, &kBmp, &kIco, &kNetpbm, &kRla, &kPcx, &kTga, &kCut,
-    &kWebp, &kAvif, &kHeif, &kJxl,
-};
+#define IMAGING_DECODER_ADDRESS(Symbol, Name) &k##Symbol##Decoder,
+constexpr const Decoder* kDecoders[] = {IMAGING_DECODERS(IMAGING_DECODER_ADDRESS)};
+#undef IMAGING_DECODER_ADDRESS
 
 // Larger than any picture within the pixel limit in any format we read.
 constexpr std::uintmax_t kMaxPictureFileBytes = 1ull << 30;
@@ -125,6 +98,8 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 }  // namespace
 
 std::span<const PictureFormat> PictureFormats() { return kFormats; }
+
+std::span<const Decoder* const> PictureDecoders() { return kDecoders; }
 
 const PictureFormat* FindPictureFormat(std::string_view extension)
 {
@@ -147,7 +122,7 @@ std::string PictureExtension(std::string_view fileName)
 
 const Decoder* SniffPictureFormat(std::span<const uint8_t> data)
 {
-    for (const Decoder* decoder : kSniffOrder) {
+    for (const Decoder* decoder : kDecoders) {
         if (decoder->sniff && decoder->sniff(data))
             return decoder;
     }

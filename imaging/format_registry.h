@@ -26,6 +26,9 @@ struct PictureFormat {
 // Every entry, in registration order (oldest first).
 std::span<const PictureFormat> PictureFormats();
 
+// Every decoder, in the order files without extension are sniffed.
+std::span<const Decoder* const> PictureDecoders();
+
 // The entry that serves extension (without the dot, any case), newest first; nullptr if none.
 const PictureFormat* FindPictureFormat(std::string_view extension);
 

@@ -2,7 +2,10 @@
 // without decoder, files without extension told by their first bytes, flattening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "imaging/format_registry.h"
 #include "tests/imaging/fixture_util.h"
@@ -70,6 +73,45 @@ TEST(FormatRegistry, EveryExtensionTheSaverReadsIsRegistered)
     EXPECT_EQ(formats[formats.size() - added.size() - 1].extension, "png");
     for (size_t i = 0; i < added.size(); ++i)
         EXPECT_EQ(formats[formats.size() - added.size() + i].extension, added[i]);
+}
+
+// The decoder list is the one table a new format joins: every decoder must be reached by
+// an extension and have a sample file to start its fuzzer from (a test fixture or a seed in
+// fuzz/seeds, where a .gz seed counts as its unpacked name), and a sample that its own
+// decoder recognises must not be claimed by a decoder sniffed before it.
+TEST(FormatRegistry, EveryDecoderIsRegisteredHasSamplesAndSniffsThem)
+{
+    const auto decoders = PictureDecoders();
+    std::set<const Decoder*> registered, sampled;
+    for (const PictureFormat& format : PictureFormats()) {
+        registered.insert(FindPictureFormat(format.extension)->decoder);
+        if (!format.extension.empty()) {
+            EXPECT_NE(std::find(decoders.begin(), decoders.end(), format.decoder), decoders.end())
+                << "." << format.extension << " reaches a decoder missing from the list";
+        }
+    }
+    const std::filesystem::path root(TEST_SOURCE_DIR);
+    for (const auto& folder : {root / "tests/imaging/fixtures", root / "fuzz/seeds"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::filesystem::path name = entry.path().filename();
+            const bool packed = name.extension() == ".gz";
+            if (packed)
+                name = name.stem();
+            const PictureFormat* format = FindPictureFormat(PictureExtension(name.string()));
+            if (!entry.is_regular_file() || !format || format->extension.empty())
+                continue;
+            sampled.insert(format->decoder);
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+            if (!packed && format->decoder->sniff(bytes)) {
+                EXPECT_EQ(SniffPictureFormat(bytes), format->decoder) << entry.path().filename();
+            }
+        }
+    }
+    for (const Decoder* decoder : decoders) {
+        EXPECT_TRUE(registered.count(decoder)) << decoder->name << " is reached by no extension";
+        EXPECT_TRUE(sampled.count(decoder)) << decoder->name << " has no sample file";
+    }
 }
 
 TEST(FormatRegistry, ExtensionIsTheTextAfterTheLastDotOfTheName)
