@@ -1,16 +1,15 @@
-// The stretched copy, fast path. Each axis is mapped once per call into a table: for
-// every destination column (row) that lies inside dst and has its source inside src, the
-// source column (row) that the index rule gives it. Because the rule is monotone in the
-// destination index, those columns form one contiguous run, so a copy is a loop over
-// destination rows with either a memcpy per row (same width, not mirrored) or a gather
-// through the column table. A destination row with the same source row as the one above
+// The stretched copy, fast path. The source is first cut to src (the destination shrinking
+// with it), then each axis is mapped once per call into a table: for every destination
+// column (row) that lies inside dst, the source column (row) that the index rule gives
+// it. Those columns form one contiguous run, so a copy is a loop over destination rows
+// with either a memcpy per row (same width, not mirrored) or a gather through the column
+// table. A destination row with the same source row as the one above
 // is a copy of that row. stretch_reference.cpp holds the rule pixel by pixel.
 #include "graphics/stretch.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "graphics/draw.h"
@@ -36,12 +35,11 @@ struct AxisMap {
     int32_t SourceMax() const { return std::max(source.front(), source.back()); }
 };
 
-// Maps one axis; false when no destination pixel of it is drawn. pos/ext: destination
-// origin and extent (negative mirrors), spos/sext: source origin and extent (> 0),
-// dlimit/slimit: sizes of dst and src along the axis.
-bool MapAxis(StretchAxis axis, int32_t pos, int32_t ext, int32_t spos, int32_t sext, int32_t dlimit,
-             int32_t slimit, AxisMap& m)
+// Maps one axis of a copy whose source lies inside src; false when no destination pixel
+// of it is drawn. dlimit: the size of dst along the axis.
+bool MapAxis(StretchAxis axis, const StretchSpan& span, int32_t dlimit, AxisMap& m)
 {
+    const int32_t pos = span.pos, ext = span.ext, spos = span.spos, sext = span.sext;
     const bool mirrored = ext < 0;
     const int64_t d = mirrored ? -int64_t{ext} : ext;
     // Indices whose destination pixel lies inside dst: pos + i, or pos - i when mirrored.
@@ -55,30 +53,17 @@ bool MapAxis(StretchAxis axis, int32_t pos, int32_t ext, int32_t spos, int32_t s
     }
     if (i0 >= i1)
         return false;
-    // The source index never decreases with i, so the indices with a source inside src
-    // form one run; keep it, in ascending destination order.
-    m.source.clear();
-    m.source.reserve(static_cast<size_t>(i1 - i0));
-    int64_t first = -1, last = -1;
-    for (int64_t i = i0; i < i1; ++i) {
-        const int64_t s = int64_t{spos} +
-                          StretchSourceIndex(axis, static_cast<int32_t>(i), sext, static_cast<int32_t>(d), mirrored);
-        if (s < 0 || s >= slimit)
-            continue;
-        if (first < 0)
-            first = i;
-        last = i;
-        m.source.push_back(static_cast<int32_t>(s));
-    }
-    if (first < 0)
-        return false;
+    // Kept in ascending destination order.
+    m.source.resize(static_cast<size_t>(i1 - i0));
+    for (int64_t i = i0; i < i1; ++i)
+        m.source[static_cast<size_t>(mirrored ? i1 - 1 - i : i - i0)] =
+            spos + StretchSourceIndex(axis, static_cast<int32_t>(i), sext, static_cast<int32_t>(d), mirrored);
     if (mirrored) {
-        std::reverse(m.source.begin(), m.source.end());
-        m.begin = static_cast<int32_t>(pos - last);
-        m.end = static_cast<int32_t>(pos - first + 1);
+        m.begin = static_cast<int32_t>(pos - (i1 - 1));
+        m.end = static_cast<int32_t>(pos - i0 + 1);
     } else {
-        m.begin = static_cast<int32_t>(pos + first);
-        m.end = static_cast<int32_t>(pos + last + 1);
+        m.begin = static_cast<int32_t>(pos + i0);
+        m.end = static_cast<int32_t>(pos + i1);
     }
     m.shift = !mirrored && d == sext;
     m.offset = m.source.front() - m.begin;
@@ -263,12 +248,12 @@ void StretchCopy(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
         StretchCopyReference(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, clip);
         return;
     }
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();  // its extent has no int32_t size
-    if (sw <= 0 || sh <= 0 || dw == 0 || dh == 0 || dw == kMin || dh == kMin || dst.Empty() || src.Empty())
+    StretchSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
+    if (dst.Empty() || !CutStretchSource(across, src.Width()) || !CutStretchSource(down, src.Height()))
         return;
     AxisMap mx, my;
-    if (!MapAxis(StretchAxis::Horizontal, dx, dw, sx, sw, dst.Width(), src.Width(), mx) ||
-        !MapAxis(StretchAxis::Vertical, dy, dh, sy, sh, dst.Height(), src.Height(), my))
+    if (!MapAxis(StretchAxis::Horizontal, across, dst.Width(), mx) ||
+        !MapAxis(StretchAxis::Vertical, down, dst.Height(), my))
         return;
 
     if (!clip && mx.shift && my.shift) {  // a plain copy; CopyRect handles overlap itself

@@ -5,12 +5,12 @@
 // are equal).
 //
 // A negative destination extent mirrors that axis. A source rectangle reaching outside
-// src is cut to it and the destination shrinks in proportion: every destination pixel
-// keeps the source pixel the uncut rectangles map it to, and those whose source lies
-// outside src keep their value (neither clipping nor cutting restarts the mapping).
-// Nothing outside src is read and nothing outside dst (or outside clip, when given) is
-// written. dst and src may be the same bitmap: the copy then behaves as if the whole
-// source was read first.
+// src is cut to it and the destination shrinks in proportion (CutStretchSource); the copy
+// then maps the cut rectangles afresh, and the destination pixels cut off keep their
+// value. Clipping to dst or to a clip region does not restart the mapping. Nothing
+// outside src is read and nothing outside dst (or outside clip, when given) is written.
+// dst and src may be the same bitmap: the copy then behaves as if the whole source was
+// read first.
 #include <cstdint>
 
 #include "graphics/bitmap.h"
@@ -44,6 +44,19 @@ void DrawThroughRegion(Bitmap& dst, int32_t dx, int32_t dy, const Bitmap& src, c
 //   d < s, vertical: (2is + d) // 2d.
 enum class StretchAxis { Horizontal, Vertical };
 int32_t StretchSourceIndex(StretchAxis axis, int32_t i, int32_t s, int32_t d, bool mirrored);
+
+// One axis of a stretched copy: destination origin and extent (negative mirrors; pixel
+// pos - k then takes index k), source origin and extent (> 0).
+struct StretchSpan {
+    int32_t pos, ext, spos, sext;
+};
+
+// Cuts the source of span to 0 .. slimit - 1 and shrinks the destination in proportion:
+// a source edge k pixels into the uncut source moves the destination edge k * d / s
+// pixels (rounded down) from the destination origin, in drawing order (d, s: the
+// destination and source extents). False when nothing of the source or the destination
+// is left.
+bool CutStretchSource(StretchSpan& span, int32_t slimit);
 
 // The same copy as StretchCopy, one pixel at a time straight from the rule above: the
 // reference the fast path is tested against (and used instead of it when

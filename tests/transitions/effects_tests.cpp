@@ -269,6 +269,37 @@ TEST(HorizontalCopyEffects, FramesInTheMiddle)
     EXPECT_EQ(cols[74], 51);
 }
 
+// The build-ups near their end: the strip beyond the uncovered part reaches past the
+// picture's edge, so the copy cuts it to the picture, shrinks its destination in proportion
+// and maps the cut strip afresh; the pixels cut off keep the old picture. 16 and 33 end at
+// the right and the bottom, 17 and 34 at the left and the top; the vertical ones are read
+// down a column. On 100 x 100 the strip is 5 pixels, PW = PH = P.
+TEST(CopyEffects, BuildUpStripsAreCutToThePicture)
+{
+    const Bitmap old = Plain(100, 100, kOld), pic = CoordinatePicture(100, 100);
+    struct Case {
+        int32_t effect, p;
+        std::vector<int32_t> edge;  // the new picture's index at the four pixels next to the far edge
+    } const cases[] = {
+        {16, 96, {96, 98, 99, -1}}, {16, 97, {96, 98, -1, -1}}, {16, 98, {96, 97, -1, -1}}, {16, 99, {96, 97, 98, -1}},
+        {17, 96, {0, 1, 2, 3}},     {17, 97, {-1, 1, 2, 3}},    {17, 98, {-1, 0, 2, 3}},    {17, 99, {0, 1, 2, 3}},
+        {33, 96, {96, 97, 99, -1}}, {33, 97, {96, 97, -1, -1}}, {33, 98, {96, 97, -1, -1}}, {33, 99, {96, 97, 98, -1}},
+        {34, 96, {0, 1, 2, 3}},     {34, 97, {-1, 0, 2, 3}},    {34, 98, {-1, 0, 2, 3}},    {34, 99, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EffectRenderer renderer(old, pic, c.effect);
+        const Bitmap& frame = renderer.Frame(c.p);
+        const bool vertical = c.effect > 17, farEnd = c.effect == 16 || c.effect == 33;
+        std::vector<int32_t> edge;
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t at = farEnd ? 96 + k : k;
+            const TColor colour = vertical ? frame.Pixel(1, at) : frame.Pixel(at, 1);
+            edge.push_back(colour == kOld ? -1 : vertical ? GetBValue(colour) : NewColumn(frame, at, 1));
+        }
+        EXPECT_EQ(edge, c.edge) << "effect " << c.effect << " at " << c.p;
+    }
+}
+
 TEST(HorizontalCopyEffects, RevealInFromSides)
 {
     const Bitmap old = Plain(100, 10, kOld), pic = CoordinatePicture(100, 10);
