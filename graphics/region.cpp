@@ -18,7 +18,8 @@
 //   (0, 600) holds ceil(800 - 4y/3) pixels on row y, 240,600 in all;
 // - a rounded rectangle lies one column and one row inside its corners and takes its
 //   curved rows from an integer ellipse path traced in doubled coordinates (see
-//   RoundRect; tests/graphics/roundrect.txt holds reference shapes it must match).
+//   RoundRect; tests/graphics/roundrect.txt holds reference shapes it must match); one
+//   of zero width or height is the column before it or the row above it, not nothing.
 //
 // Every builder produces its rows in ascending order through BandWriter, which merges a
 // band into the one above when both hold the same spans. The set operations sweep both
@@ -548,7 +549,17 @@ Region Region::RoundRect(int32_t left, int32_t top, int32_t right, int32_t botto
     const TRect n = Normalised(TRect{left, top, right, bottom});
     const int64_t W = int64_t{n.Right} - n.Left - 1;  // one column and one row short
     const int64_t H = int64_t{n.Bottom} - n.Top - 1;
-    if (W <= 0 || H <= 0)
+    // A zero width or height is not empty: the one-short rectangle then has its corners
+    // the wrong way round, and like any rectangle it is swapped, not dropped. Right = Left
+    // gives the column Left - 1 (Bottom = Top the row Top - 1); the corners are too small
+    // to round it.
+    if (W < 0 || H < 0) {
+        constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+        if (n.Right == kLowest || n.Bottom == kLowest)
+            return Region();  // that column or row lies outside the coordinates
+        return FromRect(TRect{n.Left, n.Top, n.Right - 1, n.Bottom - 1});
+    }
+    if (W == 0 || H == 0)
         return Region();
     const int64_t ew = std::min<int64_t>(std::llabs(ellipseWidth), W);
     const int64_t eh = std::min<int64_t>(std::llabs(ellipseHeight), H);

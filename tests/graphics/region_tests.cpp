@@ -339,6 +339,12 @@ TEST(Region, RoundRectWorkedExamples)
         {0, 0, 8, 14, 3, 12, {{1, 1, 6, 2}, {0, 2, 7, 11}, {1, 11, 6, 12}}},
         {0, 0, 9, 6, 1, 5, {{0, 0, 8, 5}}},    // a corner of width 1 is the whole rectangle
         {0, 0, 1, 9, 4, 4, {}},                // one column short: empty
+        // Zero width or height: the one-short rectangle swapped, a column or row before it.
+        {3, 1, 3, 1, 0, 0, {{2, 0, 3, 1}}},
+        {3, 1, 3, 4, 0, 0, {{2, 1, 3, 3}}},
+        {3, 4, 3, 1, 10, 10, {{2, 1, 3, 3}}},
+        {1, 5, 6, 5, 8, 8, {{1, 4, 5, 5}}},
+        {0, 0, 1, 0, 4, 4, {}},                // and one column short: still empty
     };
     for (const Case& c : cases) {
         const Region r = Region::RoundRect(c.l, c.t, c.r, c.b, c.ew, c.eh);

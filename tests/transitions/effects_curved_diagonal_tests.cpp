@@ -119,13 +119,19 @@ TEST(CurvedDiagonalEffects, EdgeCases)
     };
     const Region whole800 = Region::FromRect({0, 0, 800, 600});
 
-    // The rounded shape of 84 starts empty; 85's shape starts covering the picture, so
-    // nothing of the new picture shows inside it.
-    EXPECT_TRUE(regionOf(84, 800, 600, 0).IsEmpty());
+    // The rounded shape of 84 starts as the pixel before the centre: a rounded rectangle of
+    // zero width and height is not empty (the renderer draws no region at 0). While PH is
+    // still 0 on a small wide picture, the shape is the row above the centre, PW * 2 - 1
+    // wide. 85's shape starts covering the picture, so nothing of the new picture shows
+    // inside it.
+    EXPECT_EQ(regionOf(84, 800, 600, 0), Region::FromRect({399, 299, 400, 300}));
+    EXPECT_EQ(regionOf(84, 101, 37, 1), Region::FromRect({49, 17, 50, 18}));
+    EXPECT_EQ(regionOf(84, 200, 10, 2), Region::FromRect({96, 4, 103, 5}));
     EXPECT_TRUE(regionOf(85, 800, 600, 0).Intersect(whole800).IsEmpty());
     EXPECT_TRUE(regionOf(85, 37, 101, 0).Intersect(Region::FromRect({0, 0, 37, 101})).IsEmpty());
-    // ... and ends as the whole picture.
-    EXPECT_EQ(regionOf(85, 800, 600, 100), whole800);
+    // ... and ends as the whole picture but the pixel before the centre, where its shape has
+    // shrunk to zero size (the renderer draws the whole picture at 100).
+    EXPECT_EQ(regionOf(85, 800, 600, 100), whole800.Subtract(Region::FromRect({399, 299, 400, 300})));
 
     // 110 at 50 on 800 x 600: the triangle (0, 0), (800, 0), (0, 600) by the pixels'
     // top-left corners, 240,600 pixels rather than exactly half the picture.
