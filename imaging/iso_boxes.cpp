@@ -58,6 +58,114 @@ std::optional<Box> Child(std::span<const uint8_t> data, std::string_view type)
     return std::nullopt;
 }
 
+// Reads big-endian fields of 0, 2, 4 or 8 bytes in turn; a read past the end clears ok.
+struct FieldReader {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+    bool ok = true;
+
+    uint64_t Read(size_t bytes)
+    {
+        if (!ok || bytes > data.size() - at) {
+            ok = false;
+            return 0;
+        }
+        const uint64_t v = BigEndian(data.subspan(at, bytes));
+        at += bytes;
+        return v;
+    }
+};
+
+// The body of a full box after its version and flags, with the version.
+std::optional<std::pair<int, std::span<const uint8_t>>> FullBox(const std::optional<Box>& box)
+{
+    if (!box || box->body.size() < 4)
+        return std::nullopt;
+    return std::pair{static_cast<int>(box->body[0]), box->body.subspan(4)};
+}
+
+struct DerivedItem {
+    uint32_t id;
+    bool grid;  // else an overlay
+};
+
+// The items whose 'infe' entry names a grid or an overlay.
+std::vector<DerivedItem> DerivedItems(std::span<const uint8_t> iinfBody, int iinfVersion)
+{
+    std::vector<DerivedItem> ids;
+    std::span<const uint8_t> entries = iinfBody.subspan(std::min<size_t>(iinfBody.size(), iinfVersion == 0 ? 2 : 4));
+    while (auto infe = BoxAt(entries)) {
+        if (infe->type == "infe" && infe->body.size() >= 4 && infe->body[0] >= 2) {
+            FieldReader r{infe->body, 4};
+            const uint32_t id = static_cast<uint32_t>(r.Read(infe->body[0] == 2 ? 2 : 4));
+            r.Read(2);  // protection index
+            const size_t at = r.at;
+            if (r.ok && at + 4 <= infe->body.size()) {
+                const std::string_view type(reinterpret_cast<const char*>(infe->body.data() + at), 4);
+                if (type == "grid" || type == "iovl")
+                    ids.push_back({id, type == "grid"});
+            }
+        }
+        const size_t used = static_cast<size_t>(infe->body.data() + infe->body.size() - entries.data());
+        if (infe->cut || used == 0)
+            break;
+        entries = entries.subspan(used);
+    }
+    return ids;
+}
+
+// The first bytes of an item's data, as its 'iloc' entry places them in the file or in
+// 'idat'; nothing when the entry is missing or points outside.
+std::optional<std::span<const uint8_t>> ItemData(std::span<const uint8_t> file, std::span<const uint8_t> ilocBody,
+                                                 int version, std::span<const uint8_t> idat, uint32_t wanted)
+{
+    FieldReader r{ilocBody};
+    const uint64_t sizes = r.Read(2);
+    const size_t offsetSize = sizes >> 12 & 15, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
+    const size_t indexSize = version >= 1 ? (sizes & 15) : 0;
+    const uint64_t count = r.Read(version < 2 ? 2 : 4);
+    for (uint64_t i = 0; i < count && r.ok; ++i) {
+        const uint64_t id = r.Read(version < 2 ? 2 : 4);
+        const uint64_t method = version >= 1 ? (r.Read(2) & 15) : 0;
+        r.Read(2);  // data reference index
+        const uint64_t base = r.Read(baseSize);
+        const uint64_t extents = r.Read(2);
+        for (uint64_t e = 0; e < extents && r.ok; ++e) {
+            r.Read(indexSize);
+            const uint64_t offset = r.Read(offsetSize);
+            const uint64_t length = r.Read(lengthSize);
+            if (id != wanted || e != 0 || !r.ok)
+                continue;
+            const std::span<const uint8_t> from = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
+            const uint64_t start = base + offset;
+            if (method > 1 || start < base || start > from.size())
+                return std::nullopt;
+            const uint64_t available = from.size() - start;
+            return from.subspan(static_cast<size_t>(start),
+                                static_cast<size_t>(length == 0 ? available : std::min(length, available)));
+        }
+    }
+    return std::nullopt;
+}
+
+// The canvas a grid or overlay descriptor gives: a grid has its rows and columns before
+// it, an overlay its fill colour.
+std::optional<IsoCanvasSize> CanvasOf(std::span<const uint8_t> descriptor, bool grid)
+{
+    FieldReader r{descriptor};
+    const uint64_t version = r.Read(1);
+    const size_t field = (r.Read(1) & 1) ? 4 : 2;
+    if (version != 0)
+        return std::nullopt;
+    r.Read(grid ? 2 : 8);
+    IsoCanvasSize size;
+    size.width = static_cast<uint32_t>(r.Read(field));
+    size.height = static_cast<uint32_t>(r.Read(field));
+    if (!r.ok)
+        return std::nullopt;
+    return size;
+}
+
 }  // namespace
 
 bool IsoHasBrand(std::span<const uint8_t> data, std::initializer_list<std::string_view> brands)
@@ -98,6 +206,33 @@ bool IsoHasItemProperty(std::span<const uint8_t> data, std::string_view type)
     const auto iprp = Child(meta->body.subspan(4), "iprp");
     const auto ipco = iprp ? Child(iprp->body, "ipco") : std::nullopt;
     return ipco && Child(ipco->body, type).has_value();
+}
+
+std::optional<std::vector<IsoCanvasSize>> IsoDerivedCanvasSizes(std::span<const uint8_t> data)
+{
+    std::vector<IsoCanvasSize> sizes;
+    const auto meta = FullBox(Child(data, "meta"));
+    if (!meta)
+        return sizes;
+    const auto iinf = FullBox(Child(meta->second, "iinf"));
+    if (!iinf)
+        return sizes;
+    const std::vector<DerivedItem> items = DerivedItems(iinf->second, iinf->first);
+    if (items.empty())
+        return sizes;
+    const auto iloc = FullBox(Child(meta->second, "iloc"));
+    const auto idat = Child(meta->second, "idat");
+    if (!iloc)
+        return std::nullopt;
+    for (const DerivedItem& item : items) {
+        const auto descriptor = ItemData(data, iloc->second, iloc->first, idat ? idat->body : std::span<const uint8_t>{},
+                                         item.id);
+        const auto canvas = descriptor ? CanvasOf(*descriptor, item.grid) : std::nullopt;
+        if (!canvas)
+            return std::nullopt;
+        sizes.push_back(*canvas);
+    }
+    return sizes;
 }
 
 }  // namespace imaging

@@ -1,10 +1,13 @@
 #pragma once
 // The box structure of ISO media files, which HEIF and AVIF pictures use: enough to tell
-// the format by its brands, notice a file cut short, and look for an item property.
+// the format by its brands, notice a file cut short, look for an item property, and read
+// the canvas sizes of derived pictures.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace imaging {
 
@@ -17,5 +20,16 @@ bool IsoFileCut(std::span<const uint8_t> data);
 
 // True when the item properties ('meta', 'iprp', 'ipco') hold a box of this type.
 bool IsoHasItemProperty(std::span<const uint8_t> data, std::string_view type);
+
+struct IsoCanvasSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The canvas sizes of every grid ('grid') and overlay ('iovl') item. The libraries
+// allocate such a canvas from its descriptor alone, whatever the size the item's 'ispe'
+// property claims, so it must be checked before anything is decoded. Nothing when an
+// item's descriptor cannot be found or read.
+std::optional<std::vector<IsoCanvasSize>> IsoDerivedCanvasSizes(std::span<const uint8_t> data);
 
 }  // namespace imaging
