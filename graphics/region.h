@@ -6,6 +6,7 @@
 // The pixel rules of the platform (measured, see the file comment of region.cpp) decide
 // edge pixels: polygons by the pixel's top-left corner, rounded rectangles one pixel
 // short on the right and bottom, inverted rectangles normalised by swapping.
+#include <cassert>
 #include <cstdint>
 #include <climits>
 #include <span>
@@ -57,5 +58,13 @@ public:
     friend bool operator==(const Region&, const Region&) = default;
 
 private:
+    // Debug builds check the invariant after every operation, as pixman does: a broken
+    // region stops the program where it was made, not frames later as wrong pixels.
+    static Region Checked(Region region)
+    {
+        assert(region.SelfCheck());
+        return region;
+    }
+
     std::vector<Box> m_boxes;
 };

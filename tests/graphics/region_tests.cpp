@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/region_bands.h"
 #include "test_bitmaps.h"
 
 namespace {
@@ -161,6 +162,34 @@ TEST(Region, OffsetMovesEveryPixel)
     ASSERT_TRUE(r.SelfCheck());
     ExpectPixels(r, TRect{-10, 0, 20, 25}, [&](int x, int y) { return before.Contains(x + 7, y - 5); }, "offset");
     EXPECT_EQ(r.Bounds(), (TRect{-7, 5, 12, 18}));
+}
+
+// The self-check guards every operation in debug builds: each way a box list can break the
+// band rules must fail it, and the lists the builders make must pass.
+TEST(Region, SelfCheckRejectsEveryBrokenBandForm)
+{
+    struct Case {
+        const char* what;
+        std::vector<TRect> boxes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty region", {}, true},
+        {"two bands with a gap, two boxes a band", {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 3, 6, 5}}, true},
+        {"touching bands with different spans", {{0, 0, 2, 1}, {0, 1, 3, 2}}, true},
+        {"empty box", {{0, 0, 0, 1}}, false},
+        {"inverted box", {{0, 2, 4, 1}}, false},
+        {"boxes of one band touching", {{0, 0, 2, 1}, {2, 0, 4, 1}}, false},
+        {"boxes of one band overlapping", {{0, 0, 3, 1}, {2, 0, 4, 1}}, false},
+        {"boxes of one band out of order", {{4, 0, 6, 1}, {0, 0, 2, 1}}, false},
+        {"same top, different bottom", {{0, 0, 2, 1}, {4, 0, 6, 2}}, false},
+        {"overlapping bands", {{0, 0, 2, 2}, {0, 1, 2, 3}}, false},
+        {"bands out of order", {{0, 4, 2, 5}, {0, 0, 2, 1}}, false},
+        {"touching bands with equal spans, not merged", {{0, 0, 2, 1}, {5, 0, 6, 1}, {0, 1, 2, 2}, {5, 1, 6, 2}},
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(region_bands::BandsAreValid(c.boxes), c.valid) << c.what;
 }
 
 // --- polygons -------------------------------------------------------------------------
