@@ -32,6 +32,10 @@
 #include <string_view>
 #include <vector>
 
+// The integer and encoding rules the file is read by.
+#include "config/profile_integer.h"
+#include "config/text_encoding.h"
+
 namespace config {
 
 class IniFile {
@@ -146,17 +150,6 @@ private:
     std::vector<Edit> m_edits;
     uint32_t m_groups = 0;
 };
-
-// Integer by the profile rules (see ReadInteger); nothing when text is not one.
-std::optional<int32_t> ParseProfileInteger(std::string_view text);
-// Delphi's StrToInt: optional leading blanks, optional sign, decimal digits or "$"/"0x"
-// hex digits; decimal must fit 32 bits, hex may use all 32 bits.
-std::optional<int32_t> StrToInt(std::string_view text);
-
-// Text conversions used by the reader, exposed for tests.
-bool IsValidUtf8(std::string_view bytes);
-std::string Windows1252ToUtf8(std::string_view bytes);
-std::string Utf8ToWindows1252(std::string_view text);  // unmappable characters become '?'
 
 // ASCII case folding, as the profile functions compare names.
 bool EqualsNoCase(std::string_view a, std::string_view b);
