@@ -355,7 +355,7 @@ void Device::SelectClipRects(const std::optional<std::vector<TRect>>& rects, Cli
     Combine(Region::FromRects(boxes).Intersect(Bounds()), mode);
 }
 
-Device::TextEngine& Device::Text()
+TextEngine& Device::Text()
 {
     if (!m_text)
         m_text = std::make_unique<TextEngine>();

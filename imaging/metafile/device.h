@@ -24,9 +24,12 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/region.h"
+#include "imaging/metafile/font.h"
 #include "imaging/picture.h"
 
 namespace imaging::metafile {
+
+class TextEngine;
 
 struct PointD {
     double X = 0;
@@ -56,18 +59,6 @@ struct Brush {
     TColor Color = clWhite;
     uint32_t Hatch = 0;  // HS_HORIZONTAL .. HS_DIAGCROSS
     std::shared_ptr<const Bitmap> Pattern;
-};
-
-struct Font {
-    int32_t Height = 0;  // logical units: negative is the letters' height, positive the cell's
-    int32_t Width = 0;
-    int32_t Escapement = 0;  // tenths of a degree, counter-clockwise
-    int32_t Weight = 400;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    uint8_t CharSet = 0;
-    std::string Face;
 };
 
 struct Palette {
@@ -295,7 +286,6 @@ private:
     void Combine(const Region& shape, ClipMode mode);
     void DrawBitmap(const Bitmap& bitmap, const TRect& dest, const TRect& source, uint32_t rop);
 
-    class TextEngine;
     TextEngine& Text();
 
     const char* m_format;

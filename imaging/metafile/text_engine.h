@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "graphics/rect.h"
-#include "imaging/metafile/device.h"
+#include "imaging/metafile/font.h"
 
 namespace imaging::metafile {
 
-class Device::TextEngine {
+class TextEngine {
 public:
     TextEngine();
     ~TextEngine();
