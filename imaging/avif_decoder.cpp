@@ -62,13 +62,12 @@ Picture DecodeAvif(const DecodeSource& source)
         Fail(source.data.size() < 16 ? "Truncated AVIF data" : "Invalid AVIF signature");
     if (IsoFileCut(source.data))
         Fail("Truncated AVIF data");
+    CheckIsoCanvases("AVIF", source.data);
     std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
     if (!decoder)
         Fail("Invalid AVIF data: out of memory");
     // Files from cameras and phones do not all follow every rule to the letter.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
-    // A grid's canvas is checked by the library against this before it is allocated.
-    decoder->imageSizeLimit = static_cast<uint32_t>(kMaxPicturePixels);
     avifResult result = avifDecoderSetIOMemory(decoder.get(), source.data.data(), source.data.size());
     if (result == AVIF_RESULT_OK)
         result = avifDecoderParse(decoder.get());

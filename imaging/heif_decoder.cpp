@@ -61,13 +61,7 @@ Picture DecodeHeif(const DecodeSource& source)
         Fail(source.data.size() < 16 ? "Truncated HEIF data" : "Invalid HEIF signature");
     if (IsoFileCut(source.data))
         Fail("Truncated HEIF data");
-    // A grid or overlay is drawn on a canvas of the size its descriptor gives, allocated
-    // before any tile is decoded.
-    const auto canvases = IsoDerivedCanvasSizes(source.data);
-    if (!canvases)
-        Fail("Invalid HEIF data: unreadable grid or overlay");
-    for (const IsoCanvasSize& canvas : *canvases)
-        CheckPictureSize("HEIF", canvas.width, canvas.height);
+    CheckIsoCanvases("HEIF", source.data);
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context)
         Fail("Invalid HEIF data: out of memory");

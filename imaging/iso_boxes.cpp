@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+
+#include "imaging/picture.h"
 
 namespace imaging {
 
@@ -233,6 +236,15 @@ std::optional<std::vector<IsoCanvasSize>> IsoDerivedCanvasSizes(std::span<const 
         sizes.push_back(*canvas);
     }
     return sizes;
+}
+
+void CheckIsoCanvases(const char* format, std::span<const uint8_t> data)
+{
+    const auto canvases = IsoDerivedCanvasSizes(data);
+    if (!canvases)
+        throw DecodeError(std::string("Invalid ") + format + " data: unreadable grid or overlay");
+    for (const IsoCanvasSize& canvas : *canvases)
+        CheckPictureSize(format, canvas.width, canvas.height);
 }
 
 }  // namespace imaging

@@ -32,4 +32,8 @@ struct IsoCanvasSize {
 // item's descriptor cannot be found or read.
 std::optional<std::vector<IsoCanvasSize>> IsoDerivedCanvasSizes(std::span<const uint8_t> data);
 
+// Every grid or overlay canvas within the picture size limit, before a library allocates
+// one; raises a DecodeError naming format when one is not or cannot be read.
+void CheckIsoCanvases(const char* format, std::span<const uint8_t> data);
+
 }  // namespace imaging

@@ -316,3 +316,20 @@ TEST(ModernFormats, AnimatedWebpShowsItsFirstFrame)
 }
 
 }  // namespace
+
+// A picture stored as a grid of tiles, as cameras store large photos: its canvas is read
+// from the grid's descriptor and checked, and the tiles make the whole picture.
+TEST(ModernFormats, AvifGridIsReadWhole)
+{
+    if (std::system("command -v avifenc >/dev/null && command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "avifenc or convert is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "avif-grid";
+    std::filesystem::create_directories(dir);
+    const std::string command = "cd '" + dir.string() +
+                                "' && convert -size 128x64 xc:'rgb(200,40,20)' g.png"
+                                " && avifenc --lossless --grid 2x1 g.png grid.avif >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Picture picture = LoadPicture(dir / "grid.avif");
+    EXPECT_EQ(picture.Pixels.Width(), 128);
+    EXPECT_EQ(picture.Pixels.Height(), 64);
+}
