@@ -22,6 +22,7 @@
 #include "music/media_player.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
+#include "platform/background_work.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_services.h"
 #include "platform/x11/display_check.h"
@@ -82,5 +83,9 @@ int main(int argc, char** argv)
     music::FreeMusicPlayers();
     if (RunMode == 3 && PreviousForegroundWindow != 0 && ForegroundWindow().restore)
         ForegroundWindow().restore(PreviousForegroundWindow);
+    // A picture still being read when the show closed (a key during a long decode) is let
+    // finish before the process takes its libraries down.
+    if (platform::BackgroundWork* background = platform::Services().background)
+        background->WaitIdle();
     return 0;
 }

@@ -13,6 +13,7 @@ class Registry;
 class PasswordProvider;
 class InstanceLock;
 class FileOwnership;
+class BackgroundWork;
 
 struct ServiceSet {
     Clock* clock = nullptr;
@@ -23,6 +24,7 @@ struct ServiceSet {
     PasswordProvider* passwords = nullptr;
     InstanceLock* instanceLock = nullptr;
     FileOwnership* files = nullptr;
+    BackgroundWork* background = nullptr;
 };
 
 // The installed services. Pointers not installed are null.

@@ -10,10 +10,13 @@
 
 #include <exception>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "config/media_sources.h"
 #include "config/settings.h"
 #include "config/utils.h"
+#include "imaging/format_registry.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "screens/inverted_picture.h"
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr uint32_t kFirstTickMs = 100;
+// How often a tick looks again for a picture still being read.
+constexpr uint32_t kReadPollMs = 20;
 // Redraws allowed when the random order draws the picture just shown.
 constexpr int kMaxRedraws = 300;
 
@@ -30,6 +35,16 @@ struct SpeedEntry {
 };
 // EffectSpeed2 1..5; other values leave the control's own Step and Delay.
 constexpr SpeedEntry kSpeeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+
+// A picture of the show, fitted into fit. A scrambled one is restored in memory and decoded
+// from there: no copy of the picture on disk.
+imaging::Picture ReadShowPicture(const std::string& file, bool scrambled, imaging::FitBox fit)
+{
+    if (!scrambled)
+        return imaging::LoadPicture(file, fit);
+    const std::vector<uint8_t> bytes = ReadInvertedFile(file);
+    return imaging::DecodePicture(bytes, imaging::PictureExtension(file), file, fit);
+}
 
 }  // namespace
 
@@ -146,6 +161,12 @@ void TRunPelmoscreen::PictureTimerTick()
 {
     if (!PictureTimer || !ShowControl)
         return;
+    if (!m_upcoming)
+        ChooseUpcoming();
+    if (m_upcoming && m_readAhead.Reading(ReadKey(m_upcoming->file, !m_upcoming->splash && SaverSetting.ImageEncrypt))) {
+        PictureTimer->SetInterval(kReadPollMs);
+        return;
+    }
     PictureTimer->SetEnabled(false);
     PictureTimer->SetInterval(static_cast<uint32_t>(SaverSetting.ImageInterval) * 1000u);
     NextPicture();
@@ -156,6 +177,7 @@ void TRunPelmoscreen::TransitionComplete(TCustomPelmoscreen&)
 {
     if (PictureTimer)
         PictureTimer->SetEnabled(true);
+    ChooseUpcoming();
 }
 
 bool TRunPelmoscreen::SplashPending() const
@@ -170,23 +192,62 @@ int32_t TRunPelmoscreen::NextIndex(int32_t count)
     return RandomPictureIndex(count, m_currentIndex, [](int32_t n) { return platform::Rng().Next(n); });
 }
 
-void TRunPelmoscreen::NextPicture()
+void TRunPelmoscreen::ChooseUpcoming()
 {
     try {
         const std::vector<std::string>& list = SaverSetting.PictureList;
+        Upcoming next;
         if (SplashPending()) {
-            ShowControl->LoadPicture(SaverSetting.SplashImage);
+            next.splash = true;
+            next.file = SaverSetting.SplashImage;
         } else if (!list.empty()) {
-            m_currentIndex = NextIndex(static_cast<int32_t>(list.size()));
-            m_currentFile = list[static_cast<size_t>(m_currentIndex)];
+            next.index = NextIndex(static_cast<int32_t>(list.size()));
+            next.file = list[static_cast<size_t>(next.index)];
+        } else {
+            return;
         }
+        m_upcoming = next;
+        if (!next.splash && !FileExists(next.file))
+            return;
+        const bool scrambled = !next.splash && SaverSetting.ImageEncrypt;
+        m_readAhead.Request(ReadKey(next.file, scrambled), [file = next.file, scrambled, fit = ShowControl->SmoothFitBox()] {
+            return ReadShowPicture(file, scrambled, fit);
+        });
+    } catch (const std::exception&) {
+        // The tick chooses again and reads on the GUI thread.
+    }
+}
+
+std::string TRunPelmoscreen::ReadKey(const std::string& file, bool scrambled) const
+{
+    const imaging::FitBox fit = ShowControl->SmoothFitBox();
+    return (scrambled ? "scrambled " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) + " " + file;
+}
+
+void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool scrambled)
+{
+    const std::string key = ReadKey(file, scrambled);
+    ShowControl->LoadPicture(
+        [&] {
+            return m_readAhead.Take(key, [&] { return ReadShowPicture(file, scrambled, ShowControl->SmoothFitBox()); });
+        },
+        file);
+}
+
+void TRunPelmoscreen::NextPicture()
+{
+    try {
+        if (!m_upcoming)
+            ChooseUpcoming();
+        const std::optional<Upcoming> next = std::exchange(m_upcoming, std::nullopt);
+        if (next && next->splash)
+            LoadUpcoming(next->file, false);
+        else if (next)
+            std::tie(m_currentIndex, m_currentFile) = std::tie(next->index, next->file);
         if (!FileExists(m_currentFile))
             return;
         UpdateCaption();
-        if (SaverSetting.ImageEncrypt)
-            LoadScrambledPicture(m_currentFile);
-        else
-            ShowControl->LoadPicture(m_currentFile);
+        LoadUpcoming(m_currentFile, SaverSetting.ImageEncrypt);
     } catch (const std::exception&) {
         // The control keeps the picture it holds; the tick goes on.
     }
@@ -205,13 +266,6 @@ void TRunPelmoscreen::UpdateCaption()
         ShowControl->CaptionText = FileNameWithoutExt(m_currentFile);
     if (!ShowControl->CaptionText.empty())
         ShowControl->Refresh();
-}
-
-void TRunPelmoscreen::LoadScrambledPicture(const std::string& Path)
-{
-    // Restored in memory and decoded from there: no copy of the picture on disk.
-    const std::vector<uint8_t> bytes = ReadInvertedFile(Path);
-    ShowControl->LoadPicture(bytes, Path);
 }
 
 TShowStyle TRunPelmoscreen::ChooseEffect() const

@@ -4,7 +4,9 @@
 // It creates one show control filling its window (the ControlHost it is given), copies
 // the display settings into it once, and then works on its picture timer: each tick
 // chooses the next picture and its caption, has the control load and prepare it, draws a
-// transition effect and starts the transition. The timer stays off while a transition
+// transition effect and starts the transition. The next picture is read in the background
+// while the current one stays still; a tick that comes before it is read looks again a
+// moment later, the window answering input all the while. The timer stays off while a transition
 // runs; the control's OnComplete turns it on again, so a picture stays still for
 // ImageInterval seconds counted from the end of its transition.
 //
@@ -18,12 +20,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/effect_list.h"
 #include "platform/control_host.h"
 #include "platform/timer.h"
 #include "transitions/pelmoscreen.h"
+#include "transitions/picture_read_ahead.h"
 
 class TRunPelmoscreen {
 public:
@@ -60,8 +64,21 @@ private:
     TShowStyle ChooseEffect() const;
     bool SplashPending() const;
     void UpdateCaption();
-    void LoadScrambledPicture(const std::string& Path);
+    void ChooseUpcoming();
+    void LoadUpcoming(const std::string& file, bool scrambled);
+    std::string ReadKey(const std::string& file, bool scrambled) const;
 
+    // The picture the next tick shows: chosen as soon as the transition before it ended
+    // (the random order draws then, as no other draw comes between) and read in the
+    // background meanwhile. A splash is shown as it is; a picture scrambled when the
+    // settings say so.
+    struct Upcoming {
+        bool splash = false;
+        int32_t index = -1;
+        std::string file;
+    };
+    std::optional<Upcoming> m_upcoming;
+    PictureReadAhead m_readAhead;
     std::string m_currentFile;
     int32_t m_currentIndex = -1;
     bool m_isPreview = false;

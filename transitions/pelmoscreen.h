@@ -138,6 +138,9 @@ public:
     void LoadPicture(const std::string& fileName);
     // The same from the bytes of a file named fileName (decoded by its extension).
     void LoadPicture(std::span<const uint8_t> data, const std::string& fileName);
+    // The same with the picture that read gives (read before, in the background); an
+    // error read raises leaves the previous picture, as above.
+    void LoadPicture(const std::function<imaging::Picture()>& read, const std::string& fileName);
 
     // The frame (what the control shows), the last composed client image, and where the
     // frame sits in the client area when not stretched.

@@ -11,12 +11,14 @@ void InstallLinuxServices()
     static auto* passwords = new NoPasswordProvider;
     static auto* libraries = new DlopenLibraryLoader;
     static auto* files = new PosixFileOwnership;
+    static auto* background = new ThreadBackgroundWork;
     ServiceSet set = Services();
     set.clock = clock;
     set.instanceLock = lock;
     set.passwords = passwords;
     set.libraries = libraries;
     set.files = files;
+    set.background = background;
     InstallServices(set);
 }
 

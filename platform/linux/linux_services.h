@@ -1,11 +1,15 @@
 #pragma once
 // Linux implementations of the platform services that need no GUI: the steady clock, the
-// flock instance lock, the password provider, the dlopen library loader and file
-// ownership. The run-time and the tools install them at start.
+// flock instance lock, the password provider, the dlopen library loader, file ownership
+// and background threads. The run-time and the tools install them at start.
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/background_work.h"
 #include "platform/clock.h"
 #include "platform/file_ownership.h"
 #include "platform/instance_lock.h"
@@ -56,9 +60,21 @@ public:
     bool CopyOwnership(const std::string& original, const std::string& copy) override;
 };
 
+// A thread for each job.
+class ThreadBackgroundWork final : public BackgroundWork {
+public:
+    void Run(std::function<void()> job) override;
+    void WaitIdle() override;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_running = 0;
+};
+
 // The services above, one instance each for the process, merged into the installed set
-// (clock, passwords, libraries, instance lock, file ownership); timers, the GUI thread and
-// the registry (config/ini_registry.h) stay.
+// (clock, passwords, libraries, instance lock, file ownership, background work); timers,
+// the GUI thread and the registry (config/ini_registry.h) stay.
 void InstallLinuxServices();
 
 }  // namespace platform::linux_impl

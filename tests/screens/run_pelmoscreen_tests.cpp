@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
 #include "imaging/png_encoder.h"
+#include "platform/background_work.h"
 #include "platform/random.h"
 #include "platform/testing/test_platform.h"
 #include "screens/inverted_picture.h"
@@ -30,6 +34,65 @@ std::string PngBytes(int32_t w, int32_t h, TColor c)
     const std::vector<uint8_t> bytes = imaging::EncodePng(b);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// Background work held at a gate: each job runs on a thread of its own once the test opens
+// the gate, standing in for a decode that takes long. Installed over the test platform.
+class GatedBackground final : public platform::BackgroundWork {
+public:
+    GatedBackground()
+    {
+        platform::ServiceSet set = platform::Services();
+        set.background = this;
+        m_previous = platform::InstallServices(set);
+    }
+    ~GatedBackground() override
+    {
+        Open();
+        WaitIdle();
+        platform::InstallServices(m_previous);
+    }
+    void Run(std::function<void()> job) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_started;
+        m_threads.emplace_back([this, job = std::move(job)] {
+            {
+                std::unique_lock wait(m_mutex);
+                m_changed.wait(wait, [this] { return m_open; });
+            }
+            job();
+        });
+    }
+    void WaitIdle() override
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (std::thread& t : threads)
+            t.join();
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int Started()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+
+private:
+    platform::ServiceSet m_previous;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_started = 0;
+    std::vector<std::thread> m_threads;
+};
 
 class RunPelmoscreenTest : public ::testing::Test {
 protected:
@@ -317,6 +380,48 @@ TEST_F(RunPelmoscreenTest, StillTimeCountsFromTheEndOfEachTransition)
     }
     EXPECT_EQ(driver->PictureTimer->Interval(), 3000u);
     EXPECT_EQ(Shown(), RGB(200, 0, 0));
+}
+
+TEST_F(RunPelmoscreenTest, APictureBeingReadLeavesTheShowFreeAndComesOnceRead)
+{
+    GatedBackground decoding;
+    AddPicture("a.png", RGB(200, 0, 0));
+    AddPicture("b.png", RGB(0, 200, 0));
+    Start();
+    // The first tick starts the read and returns without it (a tick that waited would
+    // never return: the read is held until the gate opens).
+    platform.Advance(100);
+    EXPECT_EQ(decoding.Started(), 1);
+    EXPECT_FALSE(driver->ShowControl->Running());
+    EXPECT_TRUE(driver->PictureTimer->Enabled());
+    EXPECT_EQ(driver->PictureTimer->Interval(), 20u) << "it looks again shortly";
+    platform.Advance(200);
+    EXPECT_EQ(decoding.Started(), 1) << "the same read, not another";
+    EXPECT_EQ(driver->CurrentIndex(), -1) << "nothing shown yet";
+
+    decoding.Open();
+    decoding.WaitIdle();
+    Tick();
+    EXPECT_EQ(Shown(), RGB(200, 0, 0));
+    // The next picture is read while this one stays still, and shown at its time.
+    EXPECT_EQ(decoding.Started(), 2);
+    decoding.WaitIdle();
+    Tick();
+    EXPECT_EQ(ticks.back(), completions[0] + 3000);
+    EXPECT_EQ(Shown(), RGB(0, 200, 0));
+}
+
+TEST_F(RunPelmoscreenTest, AShowClosedWhileAPictureIsReadDoesNotWaitForIt)
+{
+    GatedBackground decoding;
+    AddPicture("a.png", RGB(200, 0, 0));
+    Start();
+    platform.Advance(100);
+    ASSERT_EQ(decoding.Started(), 1);
+    // A key, a click or a signal closes the window: the driver goes while the read is held.
+    driver.reset();
+    decoding.Open();
+    decoding.WaitIdle();
 }
 
 TEST_F(RunPelmoscreenTest, IntervalZeroStopsAfterTheFirstTransition)

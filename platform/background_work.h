@@ -1,0 +1,23 @@
+#pragma once
+// Work that runs away from the GUI thread: reading and decoding the next picture while the
+// current one shows. Without an installed service the work runs at once on the caller's
+// thread, which is what tests stepping a show on a virtual clock want.
+#include <functional>
+
+namespace platform {
+
+class BackgroundWork {
+public:
+    virtual ~BackgroundWork() = default;
+    // Runs job on a worker thread and returns at once. The job must own what it uses: its
+    // caller may be gone before it ends.
+    virtual void Run(std::function<void()> job) = 0;
+    // Returns once no job runs: the end of the process waits here, so that no job is cut
+    // off by the process's own teardown.
+    virtual void WaitIdle() = 0;
+};
+
+// Runs job on the installed service, or at once when none is installed.
+void RunInBackground(std::function<void()> job);
+
+}  // namespace platform
