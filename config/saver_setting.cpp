@@ -1,138 +1,169 @@
 #include "config/saver_setting.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include "config/ini_file.h"
 
 namespace {
 
-using T = SettingType;
 using B = DefaultBase;
 
-// FIELD(name, type, section, key, default, write position): one line per field of the
+// FIELD(name, section, key, default, write position): one line per field of the
 // record, in its order. Write positions follow the order in which the settings dialog's
 // write-back has always written the keys; files are compared by eye against older ones.
-#define FIELD(name, type, section, key, def, order) \
-    SettingField { #name, type, section, key, def, B::None, order, &TSaverSetting::name }
-#define FIELD_IN(base, name, type, section, key, def, order) \
-    SettingField { #name, type, section, key, def, base, order, &TSaverSetting::name }
+#define FIELD(name, section, key, def, order) \
+    SettingField { #name, section, key, def, B::None, order, &TSaverSetting::name }
+#define FIELD_IN(base, name, section, key, def, order) \
+    SettingField { #name, section, key, def, base, order, &TSaverSetting::name }
 
-const std::vector<SettingField> kSchema = {
-    FIELD(PictureList, T::StringList, "Pictures", nullptr, "", 0),
-    FIELD(ImageSize, T::Byte, "Set", "ImageSize", "0", 1),
-    FIELD(AllowReverseTransition, T::Boolean, "Set", "AllowReverseTransition", "0", 6),
-    FIELD(ClearOldImage, T::Boolean, "Set", "ClearOldImage", "0", 7),
-    FIELD(ImageInterval, T::Integer, "Set", "ImageInterval", "3", 11),
-    FIELD(BackgroundColor, T::Color, "Set", "BackgroundColor", "0", 12),
-    FIELD(PicturePath, T::String, "Set", "PicturePath", "", 14),
-    FIELD(MusicList, T::StringList, "Music", nullptr, "", 0),
-    FIELD(PlayMusic, T::Boolean, "Set", "PlayMusic", "1", 8),
-    FIELD(RandomMusic, T::Boolean, "Set", "RandomMusic", "0", 9),
-    FIELD(LoopMusic, T::Boolean, "Set", "LoopMusic", "1", 10),
-    FIELD(MusicPath, T::String, "Set", "MusicPath", "", 15),
-    FIELD(EffectSpeed2, T::Integer, "Set", "EffectSpeed2", "3", 13),
-    FIELD(UseEffects, T::EffectSet, "set", "useeffects", DefaultUseEffects, 0),
-    FIELD(CaptionForceHide, T::Boolean, "Caption", "ForceHide", "0", 16),
-    FIELD(CaptionPosition, T::Byte, "Caption", "Position", "0", 17),
-    FIELD(CaptionX, T::Integer, "Caption", "X", "10", 18),
-    FIELD(CaptionY, T::Integer, "Caption", "Y", "10", 19),
-    FIELD(CaptionFontName, T::String, "Caption", "FontName", "MS Sans Serif", 20),
-    FIELD(CaptionFontSize, T::Integer, "Caption", "FontSize", "9", 21),
-    FIELD(CaptionFontColor, T::Color, "Caption", "FontColor", "16777215", 22),
-    FIELD(CaptionFontBold, T::Boolean, "Caption", "FontBold", "0", 23),
-    FIELD(CaptionFontItalic, T::Boolean, "Caption", "FontItalic", "0", 24),
-    FIELD(CaptionFontUnderline, T::Boolean, "Caption", "FontUnderline", "0", 25),
-    FIELD(CaptionFontStrikeout, T::Boolean, "Caption", "FontStrikeout", "0", 26),
-    FIELD(MouseMove, T::Boolean, "Set", "MouseMove", "0", 27),
-    FIELD(MousePress, T::Boolean, "Set", "MousePress", "1", 28),
-    FIELD(KeyboardPress, T::Boolean, "Set", "KeyboardPress", "1", 29),
-    FIELD(ShowCursor, T::Boolean, "Set", "ShowCursor", "0", 30),
-    FIELD(OnlyEscKeyExit, T::Boolean, "Set", "OnlyEscKeyExit", "0", 31),
-    FIELD(FlashSize, T::Integer, "Set", "FlashSize", "0", 33),
-    FIELD(FlashQuality, T::Integer, "Set", "FlashQuality", "1", 34),
-    FIELD(FlashColor, T::Integer, "Set", "FlashColor", "0", 35),
-    FIELD(FlashMute, T::Boolean, "Set", "FlashMute", "0", 32),
-    FIELD(FlashStopTime, T::Integer, "Set", "FlashStopTime", "10", 36),
-    FIELD(FlashDownloadTime, T::Integer, "Set", "FlashDownloadTime", "20", 37),
-    FIELD(FlashPreview, T::Boolean, "Set", "FlashPreview", "1", 43),
-    FIELD(VideoSize, T::Integer, "Set", "VideoSize", "0", 39),
-    FIELD(VideoMute, T::Boolean, "Set", "VideoMute", "0", 38),
-    FIELD(VideoDownloadTime, T::Integer, "Set", "VideoDownloadTime", "20", 40),
-    FIELD(VideoShowStatus, T::Boolean, "Set", "VideoShowStatus", "1", 41),
-    FIELD(VideoPreview, T::Boolean, "Set", "VideoPreview", "0", 42),
-    FIELD(WebImage, T::Boolean, "Set", "WebImage", "1", 44),
-    FIELD(WebSound, T::Boolean, "Set", "WebSound", "1", 45),
-    FIELD(WebVideo, T::Boolean, "Set", "WebVideo", "1", 46),
-    FIELD(WebScript, T::Boolean, "Set", "WebScript", "1", 47),
-    FIELD(WebActiveX, T::Boolean, "Set", "WebActiveX", "1", 48),
-    FIELD(WebOffline, T::Boolean, "Set", "WebOffline", "0", 49),
-    FIELD(WebHideScrollBar, T::Boolean, "Set", "WebHideScrollBar", "1", 50),
-    FIELD(WebFlatBorder, T::Boolean, "Set", "WebFlatBorder", "1", 51),
-    FIELD(WebStopPopup, T::Boolean, "Set", "WebStopPopup", "1", 52),
-    FIELD(WebInterval, T::Integer, "Set", "WebInterval", "10", 53),
-    FIELD(WebMaxInterval, T::Integer, "Set", "WebMaxInterval", "15", 54),
-    FIELD(WebShowStatus, T::Boolean, "Set", "WebShowStatus", "1", 55),
-    FIELD(WebLastPage, T::Boolean, "Set", "WebLastPage", "0", 56),
-    FIELD(ScrName, T::String, "Set", "ScrName", "Screensaver Setting", 58),
-    FIELD(RandomPosition, T::Boolean, "Set", "RandomPosition", "0", 57),
-    FIELD(BuildName, T::String, "Set", "BuildName", "", 59),
-    FIELD(BuildAuthor, T::String, "Set", "BuildAuthor", "", 60),
-    FIELD(BuildWebsite, T::String, "Set", "BuildWebsite", "", 61),
-    FIELD(BuildEmail, T::String, "Set", "BuildEmail", "", 62),
-    FIELD(IconFile, T::String, "Set", "IconFile", "", 63),
-    FIELD(ImageEncrypt, T::Boolean, "Set", "ImageEncrypt", "0", 64),
-    FIELD(HideOrvaneText, T::Boolean, "Set", "HideOrvaneText", "0", 65),
-    FIELD(Build_NotCreateIcons, T::Boolean, "Set", "Build_NotCreateIcons", "0", 66),
-    FIELD(Build_DisableSetupPrompt, T::Boolean, "Set", "Build_DisableSetupPrompt", "0", 67),
-    FIELD(NoUserSetting, T::Boolean, "Set", "NoUserSetting", "0", 69),
-    FIELD_IN(B::ProgramFolder, TempImageFile, T::String, nullptr, nullptr, "tempimagefile", 0),
-    FIELD(Back_Mode_UseColor, T::Boolean, "Set", "Back_Mode_UseColor", "1", 72),
-    FIELD(Back_Image_UseTiled, T::Boolean, "Set", "Back_Image_UseTiled", "1", 73),
-    FIELD(Back_Image_Filename, T::String, "Set", "Back_Image_Filename", "", 74),
-    FIELD_IN(B::InstallFolder, Back_Image_Path, T::String, "Set", "Back_Image_Path", "background/", 75),
-    FIELD(Author, T::String, "Set", "Author", "", 0),
-    FIELD(Website, T::String, "Set", "Website", "", 0),
-    FIELD(ScrEmail, T::String, "Set", "ScrEmail", "", 0),
-    FIELD(MediaPlayerMp3, T::Boolean, "Set", "MediaPlayerMp3", "0", 76),
-    FIELD(TransparentMode, T::Boolean, "Set", "TransparentMode", "0", 77),
-    FIELD(TransparentModeColor, T::Color, "Set", "TransparentModeColor", "0", 78),
-    FIELD(ShowSplash, T::Boolean, "Set", "ShowSplash", "0", 79),
-    FIELD(SplashImage, T::String, "Set", "SplashImage", "", 80),
-    FIELD(ImageSameMonitor, T::Boolean, "Set", "ImageSameMonitor", "1", 81),
-    FIELD(FlashSameMonitor, T::Boolean, "Set", "FlashSameMonitor", "1", 82),
-    FIELD(VideoSameMonitor, T::Boolean, "Set", "VideoSameMonitor", "1", 83),
-    FIELD(WebSameMonitor, T::Boolean, "Set", "WebSameMonitor", "1", 84),
-    FIELD(ImageSequence, T::Byte, "Set", "ImageSequence", "1", 2),
-    FIELD(FlashSequence, T::Byte, "Set", "FlashSequence", "0", 3),
-    FIELD(VideoSequence, T::Byte, "Set", "VideoSequence", "0", 4),
-    FIELD(WebSequence, T::Byte, "Set", "WebSequence", "0", 5),
-    FIELD(Build_UseBanner, T::Boolean, "Set", "Build_UseBanner", "0", 0),
-    FIELD(Build_HideTitle, T::Boolean, "Set", "Build_HideTitle", "0", 0),
-    FIELD(Build_BannerTips, T::String, "Set", "Build_BannerTips", "", 0),
-    FIELD(Build_BannerURL, T::String, "Set", "Build_BannerURL", "", 0),
-    FIELD(Build_BannerImage, T::String, "Set", "Build_BannerImage", "orvanebanner.jpg", 0),
-    FIELD(Build_UseStaticPreview, T::Boolean, "Set", "Build_UseStaticPreview", "0", 0),
-    FIELD(Build_StaticImage, T::String, "Set", "Build_StaticImage", "", 0),
-    FIELD(Build_ReadmeText, T::String, "Set", "Build_ReadmeText", "", 71),
-    FIELD(Build_AddPassword, T::Boolean, "Set", "Build_AddPassword", "0", 68),
-    FIELD(InstallPassword, T::String, "Set", "InstallPassword", "", 70),
-    // Not written by the dialog: the file keeps whatever the author put there.
-    FIELD(FolderScan, T::Boolean, "Set", "FolderScan", "0", 0),
-    FIELD(SmoothScaling, T::Boolean, "Set", "SmoothScaling", "0", 0),
-};
+// The defaults are written here only: a new record takes them from this table. Built on
+// first use, as the global record is constructed before this file's own globals may be.
+std::vector<SettingField> MakeSchema()
+{
+    return {
+        FIELD(PictureList, "Pictures", nullptr, "", 0),
+        FIELD(ImageSize, "Set", "ImageSize", "0", 1),
+        FIELD(AllowReverseTransition, "Set", "AllowReverseTransition", "0", 6),
+        FIELD(ClearOldImage, "Set", "ClearOldImage", "0", 7),
+        FIELD(ImageInterval, "Set", "ImageInterval", "3", 11),
+        FIELD(BackgroundColor, "Set", "BackgroundColor", "0", 12),
+        FIELD(PicturePath, "Set", "PicturePath", "", 14),
+        FIELD(MusicList, "Music", nullptr, "", 0),
+        FIELD(PlayMusic, "Set", "PlayMusic", "1", 8),
+        FIELD(RandomMusic, "Set", "RandomMusic", "0", 9),
+        FIELD(LoopMusic, "Set", "LoopMusic", "1", 10),
+        FIELD(MusicPath, "Set", "MusicPath", "", 15),
+        FIELD(EffectSpeed2, "Set", "EffectSpeed2", "3", 13),
+        FIELD(UseEffects, "set", "useeffects", DefaultUseEffects, 0),
+        FIELD(CaptionForceHide, "Caption", "ForceHide", "0", 16),
+        FIELD(CaptionPosition, "Caption", "Position", "0", 17),
+        FIELD(CaptionX, "Caption", "X", "10", 18),
+        FIELD(CaptionY, "Caption", "Y", "10", 19),
+        FIELD(CaptionFontName, "Caption", "FontName", "MS Sans Serif", 20),
+        FIELD(CaptionFontSize, "Caption", "FontSize", "9", 21),
+        FIELD(CaptionFontColor, "Caption", "FontColor", "16777215", 22),
+        FIELD(CaptionFontBold, "Caption", "FontBold", "0", 23),
+        FIELD(CaptionFontItalic, "Caption", "FontItalic", "0", 24),
+        FIELD(CaptionFontUnderline, "Caption", "FontUnderline", "0", 25),
+        FIELD(CaptionFontStrikeout, "Caption", "FontStrikeout", "0", 26),
+        FIELD(MouseMove, "Set", "MouseMove", "0", 27),
+        FIELD(MousePress, "Set", "MousePress", "1", 28),
+        FIELD(KeyboardPress, "Set", "KeyboardPress", "1", 29),
+        FIELD(ShowCursor, "Set", "ShowCursor", "0", 30),
+        FIELD(OnlyEscKeyExit, "Set", "OnlyEscKeyExit", "0", 31),
+        FIELD(FlashSize, "Set", "FlashSize", "0", 33),
+        FIELD(FlashQuality, "Set", "FlashQuality", "1", 34),
+        FIELD(FlashColor, "Set", "FlashColor", "0", 35),
+        FIELD(FlashMute, "Set", "FlashMute", "0", 32),
+        FIELD(FlashStopTime, "Set", "FlashStopTime", "10", 36),
+        FIELD(FlashDownloadTime, "Set", "FlashDownloadTime", "20", 37),
+        FIELD(FlashPreview, "Set", "FlashPreview", "1", 43),
+        FIELD(VideoSize, "Set", "VideoSize", "0", 39),
+        FIELD(VideoMute, "Set", "VideoMute", "0", 38),
+        FIELD(VideoDownloadTime, "Set", "VideoDownloadTime", "20", 40),
+        FIELD(VideoShowStatus, "Set", "VideoShowStatus", "1", 41),
+        FIELD(VideoPreview, "Set", "VideoPreview", "0", 42),
+        FIELD(WebImage, "Set", "WebImage", "1", 44),
+        FIELD(WebSound, "Set", "WebSound", "1", 45),
+        FIELD(WebVideo, "Set", "WebVideo", "1", 46),
+        FIELD(WebScript, "Set", "WebScript", "1", 47),
+        FIELD(WebActiveX, "Set", "WebActiveX", "1", 48),
+        FIELD(WebOffline, "Set", "WebOffline", "0", 49),
+        FIELD(WebHideScrollBar, "Set", "WebHideScrollBar", "1", 50),
+        FIELD(WebFlatBorder, "Set", "WebFlatBorder", "1", 51),
+        FIELD(WebStopPopup, "Set", "WebStopPopup", "1", 52),
+        FIELD(WebInterval, "Set", "WebInterval", "10", 53),
+        FIELD(WebMaxInterval, "Set", "WebMaxInterval", "15", 54),
+        FIELD(WebShowStatus, "Set", "WebShowStatus", "1", 55),
+        FIELD(WebLastPage, "Set", "WebLastPage", "0", 56),
+        FIELD(ScrName, "Set", "ScrName", "Screensaver Setting", 58),
+        FIELD(RandomPosition, "Set", "RandomPosition", "0", 57),
+        FIELD(BuildName, "Set", "BuildName", "", 59),
+        FIELD(BuildAuthor, "Set", "BuildAuthor", "", 60),
+        FIELD(BuildWebsite, "Set", "BuildWebsite", "", 61),
+        FIELD(BuildEmail, "Set", "BuildEmail", "", 62),
+        FIELD(IconFile, "Set", "IconFile", "", 63),
+        FIELD(ImageEncrypt, "Set", "ImageEncrypt", "0", 64),
+        FIELD(HideOrvaneText, "Set", "HideOrvaneText", "0", 65),
+        FIELD(Build_NotCreateIcons, "Set", "Build_NotCreateIcons", "0", 66),
+        FIELD(Build_DisableSetupPrompt, "Set", "Build_DisableSetupPrompt", "0", 67),
+        FIELD(NoUserSetting, "Set", "NoUserSetting", "0", 69),
+        FIELD_IN(B::ProgramFolder, TempImageFile, nullptr, nullptr, "tempimagefile", 0),
+        FIELD(Back_Mode_UseColor, "Set", "Back_Mode_UseColor", "1", 72),
+        FIELD(Back_Image_UseTiled, "Set", "Back_Image_UseTiled", "1", 73),
+        FIELD(Back_Image_Filename, "Set", "Back_Image_Filename", "", 74),
+        FIELD_IN(B::InstallFolder, Back_Image_Path, "Set", "Back_Image_Path", "background/", 75),
+        FIELD(Author, "Set", "Author", "", 0),
+        FIELD(Website, "Set", "Website", "", 0),
+        FIELD(ScrEmail, "Set", "ScrEmail", "", 0),
+        FIELD(MediaPlayerMp3, "Set", "MediaPlayerMp3", "0", 76),
+        FIELD(TransparentMode, "Set", "TransparentMode", "0", 77),
+        FIELD(TransparentModeColor, "Set", "TransparentModeColor", "0", 78),
+        FIELD(ShowSplash, "Set", "ShowSplash", "0", 79),
+        FIELD(SplashImage, "Set", "SplashImage", "", 80),
+        FIELD(ImageSameMonitor, "Set", "ImageSameMonitor", "1", 81),
+        FIELD(FlashSameMonitor, "Set", "FlashSameMonitor", "1", 82),
+        FIELD(VideoSameMonitor, "Set", "VideoSameMonitor", "1", 83),
+        FIELD(WebSameMonitor, "Set", "WebSameMonitor", "1", 84),
+        FIELD(ImageSequence, "Set", "ImageSequence", "1", 2),
+        FIELD(FlashSequence, "Set", "FlashSequence", "0", 3),
+        FIELD(VideoSequence, "Set", "VideoSequence", "0", 4),
+        FIELD(WebSequence, "Set", "WebSequence", "0", 5),
+        FIELD(Build_UseBanner, "Set", "Build_UseBanner", "0", 0),
+        FIELD(Build_HideTitle, "Set", "Build_HideTitle", "0", 0),
+        FIELD(Build_BannerTips, "Set", "Build_BannerTips", "", 0),
+        FIELD(Build_BannerURL, "Set", "Build_BannerURL", "", 0),
+        FIELD(Build_BannerImage, "Set", "Build_BannerImage", "orvanebanner.jpg", 0),
+        FIELD(Build_UseStaticPreview, "Set", "Build_UseStaticPreview", "0", 0),
+        FIELD(Build_StaticImage, "Set", "Build_StaticImage", "", 0),
+        FIELD(Build_ReadmeText, "Set", "Build_ReadmeText", "", 71),
+        FIELD(Build_AddPassword, "Set", "Build_AddPassword", "0", 68),
+        FIELD(InstallPassword, "Set", "InstallPassword", "", 70),
+        // Not written by the dialog: the file keeps whatever the author put there.
+        FIELD(FolderScan, "Set", "FolderScan", "0", 0),
+        FIELD(SmoothScaling, "Set", "SmoothScaling", "0", 0),
+    };
+}
 
 #undef FIELD
 #undef FIELD_IN
 
 }  // namespace
 
+TSaverSetting::TSaverSetting()
+{
+    // A path default waits for its folder, which is known once the paths are found.
+    for (const SettingField& field : SaverSettingSchema())
+        if (field.defaultBase == DefaultBase::None)
+            ApplyDefault(field, *this);
+}
+
+void ApplyDefault(const SettingField& field, TSaverSetting& s, const std::string& folder)
+{
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_reference_t<decltype(s.*member)>;
+            if constexpr (std::is_same_v<V, std::string>)
+                s.*member = folder + field.defaultText;
+            else if constexpr (std::is_same_v<V, TEffectSet>)
+                s.*member = ParseEffectList(field.defaultText);
+            else if constexpr (!std::is_same_v<V, std::vector<std::string>>)
+                s.*member = static_cast<V>(config::StrToInt(field.defaultText).value_or(0));
+        },
+        field.member);
+}
+
 const std::vector<SettingField>& SaverSettingSchema()
 {
-    return kSchema;
+    static const std::vector<SettingField> schema = MakeSchema();
+    return schema;
 }
 
 std::vector<const SettingField*> WrittenFieldsInOrder()
 {
     std::vector<const SettingField*> fields;
-    for (const SettingField& f : kSchema) {
+    for (const SettingField& f : SaverSettingSchema()) {
         if (f.writeOrder > 0)
             fields.push_back(&f);
     }

@@ -1,127 +1,133 @@
 #pragma once
 // The settings record of a saver, and the schema that describes every field: where it is
 // read from, its type, its default and whether the settings dialog writes it back.
-// ReadSettings, WriteSettings and `imagesaver-tool settings` all walk the schema.
+// ReadSettings, WriteSettings and `imagesaver-tool settings` all walk the schema, and a new
+// record takes its defaults from it.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "config/effect_list.h"
+#include "config/section_values.h"
 #include "graphics/color.h"
 
 struct TSaverSetting {
+    // Every field starts at its default in the schema below.
+    TSaverSetting();
+
     std::vector<std::string> PictureList;
-    uint8_t ImageSize = 0;
-    bool AllowReverseTransition = false;
-    bool ClearOldImage = false;
-    int32_t ImageInterval = 3;
-    TColor BackgroundColor = 0;
+    uint8_t ImageSize;
+    bool AllowReverseTransition;
+    bool ClearOldImage;
+    int32_t ImageInterval;
+    TColor BackgroundColor;
     std::string PicturePath;
     std::vector<std::string> MusicList;
-    bool PlayMusic = true;
-    bool RandomMusic = false;
-    bool LoopMusic = true;
+    bool PlayMusic;
+    bool RandomMusic;
+    bool LoopMusic;
     std::string MusicPath;
-    int32_t EffectSpeed2 = 3;
-    TEffectSet UseEffects = ParseEffectList(DefaultUseEffects);
-    bool CaptionForceHide = false;
-    uint8_t CaptionPosition = 0;
-    int32_t CaptionX = 10;
-    int32_t CaptionY = 10;
-    std::string CaptionFontName = "MS Sans Serif";
-    int32_t CaptionFontSize = 9;
-    TColor CaptionFontColor = 16777215;
-    bool CaptionFontBold = false;
-    bool CaptionFontItalic = false;
-    bool CaptionFontUnderline = false;
-    bool CaptionFontStrikeout = false;
-    bool MouseMove = false;
-    bool MousePress = true;
-    bool KeyboardPress = true;
-    bool ShowCursor = false;
-    bool OnlyEscKeyExit = false;
-    int32_t FlashSize = 0;
-    int32_t FlashQuality = 1;
-    int32_t FlashColor = 0;
-    bool FlashMute = false;
-    int32_t FlashStopTime = 10;
-    int32_t FlashDownloadTime = 20;
-    bool FlashPreview = true;
-    int32_t VideoSize = 0;
-    bool VideoMute = false;
-    int32_t VideoDownloadTime = 20;
-    bool VideoShowStatus = true;
-    bool VideoPreview = false;
-    bool WebImage = true;
-    bool WebSound = true;
-    bool WebVideo = true;
-    bool WebScript = true;
-    bool WebActiveX = true;
-    bool WebOffline = false;
-    bool WebHideScrollBar = true;
-    bool WebFlatBorder = true;
-    bool WebStopPopup = true;
-    int32_t WebInterval = 10;
-    int32_t WebMaxInterval = 15;
-    bool WebShowStatus = true;
-    bool WebLastPage = false;
-    std::string ScrName = "Screensaver Setting";
-    bool RandomPosition = false;
+    int32_t EffectSpeed2;
+    TEffectSet UseEffects;
+    bool CaptionForceHide;
+    uint8_t CaptionPosition;
+    int32_t CaptionX;
+    int32_t CaptionY;
+    std::string CaptionFontName;
+    int32_t CaptionFontSize;
+    TColor CaptionFontColor;
+    bool CaptionFontBold;
+    bool CaptionFontItalic;
+    bool CaptionFontUnderline;
+    bool CaptionFontStrikeout;
+    bool MouseMove;
+    bool MousePress;
+    bool KeyboardPress;
+    bool ShowCursor;
+    bool OnlyEscKeyExit;
+    int32_t FlashSize;
+    int32_t FlashQuality;
+    int32_t FlashColor;
+    bool FlashMute;
+    int32_t FlashStopTime;
+    int32_t FlashDownloadTime;
+    bool FlashPreview;
+    int32_t VideoSize;
+    bool VideoMute;
+    int32_t VideoDownloadTime;
+    bool VideoShowStatus;
+    bool VideoPreview;
+    bool WebImage;
+    bool WebSound;
+    bool WebVideo;
+    bool WebScript;
+    bool WebActiveX;
+    bool WebOffline;
+    bool WebHideScrollBar;
+    bool WebFlatBorder;
+    bool WebStopPopup;
+    int32_t WebInterval;
+    int32_t WebMaxInterval;
+    bool WebShowStatus;
+    bool WebLastPage;
+    std::string ScrName;
+    bool RandomPosition;
     std::string BuildName;
     std::string BuildAuthor;
     std::string BuildWebsite;
     std::string BuildEmail;
     std::string IconFile;
-    bool ImageEncrypt = false;
-    bool HideOrvaneText = false;
-    bool Build_NotCreateIcons = false;
-    bool Build_DisableSetupPrompt = false;
-    bool NoUserSetting = false;
+    bool ImageEncrypt;
+    bool HideOrvaneText;
+    bool Build_NotCreateIcons;
+    bool Build_DisableSetupPrompt;
+    bool NoUserSetting;
     std::string TempImageFile;
-    bool Back_Mode_UseColor = true;
-    bool Back_Image_UseTiled = true;
+    bool Back_Mode_UseColor;
+    bool Back_Image_UseTiled;
     std::string Back_Image_Filename;
     std::string Back_Image_Path;
     std::string Author;
     std::string Website;
     std::string ScrEmail;
-    bool MediaPlayerMp3 = false;
-    bool TransparentMode = false;
-    TColor TransparentModeColor = 0;
-    bool ShowSplash = false;
+    bool MediaPlayerMp3;
+    bool TransparentMode;
+    TColor TransparentModeColor;
+    bool ShowSplash;
     std::string SplashImage;
-    bool ImageSameMonitor = true;
-    bool FlashSameMonitor = true;
-    bool VideoSameMonitor = true;
-    bool WebSameMonitor = true;
-    uint8_t ImageSequence = 1;
-    uint8_t FlashSequence = 0;
-    uint8_t VideoSequence = 0;
-    uint8_t WebSequence = 0;
-    bool Build_UseBanner = false;
-    bool Build_HideTitle = false;
+    bool ImageSameMonitor;
+    bool FlashSameMonitor;
+    bool VideoSameMonitor;
+    bool WebSameMonitor;
+    uint8_t ImageSequence;
+    uint8_t FlashSequence;
+    uint8_t VideoSequence;
+    uint8_t WebSequence;
+    bool Build_UseBanner;
+    bool Build_HideTitle;
     std::string Build_BannerTips;
     std::string Build_BannerURL;
-    std::string Build_BannerImage = "orvanebanner.jpg";
-    bool Build_UseStaticPreview = false;
+    std::string Build_BannerImage;
+    bool Build_UseStaticPreview;
     std::string Build_StaticImage;
     std::string Build_ReadmeText;
-    bool Build_AddPassword = false;
+    bool Build_AddPassword;
     std::string InstallPassword;
     // Beyond the original file format; absent keys keep the original behaviour.
-    bool FolderScan = false;     // a picture folder gives its whole tree, every readable format
-    bool SmoothScaling = false;  // pictures shrunk to fit are area-averaged, not decimated
+    bool FolderScan;     // a picture folder gives its whole tree, every readable format
+    bool SmoothScaling;  // pictures shrunk to fit are area-averaged, not decimated
+    // The sections keyed by picture file name, read once with the settings: a picture's
+    // caption, and the effects to draw for it (effect lists as in UseEffects).
+    SectionValues Captions;
+    SectionValues PictureEffects;
 };
-
-enum class SettingType { Boolean, Byte, Integer, Color, String, StringList, EffectSet };
 
 // Which folder a default is relative to.
 enum class DefaultBase { None, InstallFolder, ProgramFolder };
 
 struct SettingField {
     const char* name;          // the field's name, also its name in the tool's output
-    SettingType type;
     const char* section;       // section of the key; for the lists the media section;
                                // nullptr for a field that is not in the file
     const char* key;           // nullptr for the lists and fields not in the file
@@ -134,8 +140,12 @@ struct SettingField {
         member;
 };
 
-// Every field of TSaverSetting, in the record's order.
+// Every field of TSaverSetting but the two keyed sections, in the record's order.
 const std::vector<SettingField>& SaverSettingSchema();
+
+// Sets field of s to its default; a default under a folder (defaultBase) is put after
+// folder. The lists have none and are left as they are.
+void ApplyDefault(const SettingField& field, TSaverSetting& s, const std::string& folder = {});
 
 // The schema entries that WriteSettings writes, in the order it writes them.
 std::vector<const SettingField*> WrittenFieldsInOrder();

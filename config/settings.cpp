@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "config/media_sources.h"
@@ -15,7 +16,6 @@ std::string SettingsFileName;
 std::string SaverName;
 std::string ProgramFolder;
 std::string InstallFolder;
-std::vector<std::string> CaptionKeys;
 int32_t MouseMoveTolerance = 20;
 
 int32_t RunMode = 1;
@@ -45,41 +45,36 @@ std::string InstallFolderFromRegistry()
     return {};
 }
 
-std::string DefaultOf(const SettingField& field)
+std::string FolderOf(DefaultBase base)
 {
-    switch (field.defaultBase) {
-    case DefaultBase::InstallFolder: return InstallFolder + field.defaultText;
-    case DefaultBase::ProgramFolder: return ProgramFolder + field.defaultText;
+    switch (base) {
+    case DefaultBase::InstallFolder: return InstallFolder;
+    case DefaultBase::ProgramFolder: return ProgramFolder;
     case DefaultBase::None: break;
     }
-    return field.defaultText;
+    return {};
 }
 
-int32_t DefaultInteger(const SettingField& field)
-{
-    return config::StrToInt(field.defaultText).value_or(0);
-}
-
+// The field's default first; a key that is present and readable then replaces it.
 void ReadField(const config::IniFile& ini, const SettingField& field, TSaverSetting& s)
 {
-    if (!field.key) {  // not in the file: its default only
-        if (auto m = std::get_if<std::string TSaverSetting::*>(&field.member))
-            s.*(*m) = DefaultOf(field);
+    ApplyDefault(field, s, FolderOf(field.defaultBase));
+    if (!field.key)  // not in the file: its default only
         return;
-    }
     std::visit(
         [&](auto member) {
             using V = std::remove_reference_t<decltype(s.*member)>;
             if constexpr (std::is_same_v<V, bool>) {
-                s.*member = ini.ReadBool(field.section, field.key, DefaultInteger(field) != 0);
+                s.*member = ini.ReadBool(field.section, field.key, s.*member);
             } else if constexpr (std::is_same_v<V, uint8_t>) {
-                s.*member = static_cast<uint8_t>(ini.ReadInteger(field.section, field.key, DefaultInteger(field)) & 0xFF);
+                s.*member = static_cast<uint8_t>(ini.ReadInteger(field.section, field.key, s.*member) & 0xFF);
             } else if constexpr (std::is_same_v<V, int32_t> || std::is_same_v<V, TColor>) {
-                s.*member = static_cast<V>(ini.ReadInteger(field.section, field.key, DefaultInteger(field)));
+                s.*member = static_cast<V>(ini.ReadInteger(field.section, field.key, static_cast<int32_t>(s.*member)));
             } else if constexpr (std::is_same_v<V, std::string>) {
-                s.*member = ini.ReadString(field.section, field.key, DefaultOf(field));
+                s.*member = ini.ReadString(field.section, field.key, s.*member);
             } else if constexpr (std::is_same_v<V, TEffectSet>) {
-                s.*member = ParseEffectList(ini.ReadString(field.section, field.key, DefaultOf(field)));
+                if (std::optional<std::string> list = ini.ReadValue(field.section, field.key))
+                    s.*member = ParseEffectList(*list);
             }
             // The media lists are read by LoadMediaList.
         },
@@ -110,7 +105,6 @@ bool WriteField(config::IniFile& ini, const SettingField& field, const TSaverSet
 void InitSettingsPaths()
 {
     MouseMoveTolerance = 20;
-    CaptionKeys.clear();
     SaverSetting.PictureList.clear();
     SaverSetting.MusicList.clear();
     ProgramFolder = GetProgramFolder();
@@ -137,13 +131,15 @@ void ReadSettings()
     for (const SettingField& field : SaverSettingSchema())
         ReadField(SettingsIni, field, SaverSetting);
 
+    SaverSetting.Captions = SectionValues(SettingsIni, "captions");
+    SaverSetting.PictureEffects = SectionValues(SettingsIni, "effects");
+
     const int32_t position = SettingsIni.ReadInteger("Caption", "Position", 0);
     SaverSetting.CaptionPosition = (position >= 1 && position <= 5) ? static_cast<uint8_t>(position) : 0;
 
     std::string& background = SaverSetting.Back_Image_Filename;
     if (!background.empty() && !IsAbsolutePath(background))
         background = InstallFolder + background;
-
 }
 
 bool WriteSettings()

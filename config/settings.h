@@ -17,7 +17,6 @@ extern TSaverSetting SaverSetting;
 extern config::IniFile SettingsIni;
 extern std::string SettingsFileName;
 extern std::string SaverName;
-extern std::vector<std::string> CaptionKeys;
 extern int32_t MouseMoveTolerance;
 
 // Where the builder installs itself when the registry does not say: the first folder that
@@ -32,7 +31,8 @@ void LoadSaverSettings(std::vector<DroppedEntry>* dropped = nullptr);
 // SettingsFileName, InstallFolder (registry, else the default folders), TempImageFile, and
 // SettingsIni opened on the settings file (opening never creates it).
 void InitSettingsPaths();
-// Every key of the schema into SaverSetting, defaults for keys missing or unreadable.
+// Every key of the schema into SaverSetting, defaults for keys missing or unreadable, and
+// the sections of captions and of the pictures' own effects.
 void ReadSettings();
 // The keys the settings dialog may change, in their fixed order, written into the settings
 // file as it is on disk now (read again, so that lines added since start-up stay), which

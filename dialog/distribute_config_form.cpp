@@ -56,6 +56,19 @@ QPixmap BannerPixmap(const std::string& file, QColor background)
     return QPixmap::fromImage(platform::qt::WrapBitmap(flat).copy());
 }
 
+// The exit conditions: one check box for each switch of the settings record.
+struct ExitConditionBox {
+    QCheckBox* TDistributeConfigForm::*box;
+    bool TSaverSetting::*setting;
+};
+constexpr ExitConditionBox kExitConditionBoxes[] = {
+    {&TDistributeConfigForm::MouseMoveCheck, &TSaverSetting::MouseMove},
+    {&TDistributeConfigForm::MousePressCheck, &TSaverSetting::MousePress},
+    {&TDistributeConfigForm::KeyboardCheck, &TSaverSetting::KeyboardPress},
+    {&TDistributeConfigForm::ShowCursorCheck, &TSaverSetting::ShowCursor},
+    {&TDistributeConfigForm::EscKeyCheck, &TSaverSetting::OnlyEscKeyExit},
+};
+
 constexpr int kHeaderRight = 476;
 constexpr int kHintDelayMs = 100;
 
@@ -115,7 +128,7 @@ void TDistributeConfigForm::FormShow()
 {
     TSaverSetting& s = SaverSetting;
 
-    // 1-3: first page, header captions, the readme.
+    // The first page, the header's captions and the readme.
     PageControl1->setCurrentIndex(0);
     SetCaption(AuthorLabel, Text(s.Author));
     SetCaption(WebsiteLabel, Text(s.Website));
@@ -125,7 +138,7 @@ void TDistributeConfigForm::FormShow()
         memo1->setPlainText(ReadReadmeText(Text(readme)));
     memo1->setFont(font());
 
-    // 4-6: size, sequence, colour and the two numbers.
+    // Picture size, order, background colour, interval and speed.
     UncheckAll({OptimizationRadio, OriginalRadio, StretchRadio});
     QRadioButton* const sizeButtons[] = {OptimizationRadio, OriginalRadio, StretchRadio};
     if (s.ImageSize < 3)
@@ -138,14 +151,11 @@ void TDistributeConfigForm::FormShow()
     IntervalEdit->setValue(s.ImageInterval);  // spin edits keep their values in range
     SpeedEdit->setValue(s.EffectSpeed2);
 
-    // 7-10: music and caption boxes, enabled only when there is something to play or show.
+    // Music and caption boxes, enabled only when there is something to play or show.
     PlayMusicCheck->setEnabled(!s.MusicList.empty());
     CaptionCheck->setEnabled(s.CaptionPosition != 0);
-    if (!CaptionCheck->isEnabled()) {
-        CaptionKeys = SettingsIni.ReadSection("captions");
-        if (!CaptionKeys.empty())
-            CaptionCheck->setEnabled(true);
-    }
+    if (!s.Captions.Empty())
+        CaptionCheck->setEnabled(true);
     if (CaptionCheck->isEnabled()) {
         if (s.CaptionPosition == 0)
             s.CaptionPosition = 4;  // captions configured without a place: top of the screen
@@ -154,15 +164,11 @@ void TDistributeConfigForm::FormShow()
     if (PlayMusicCheck->isEnabled())
         PlayMusicCheck->setChecked(s.PlayMusic);
 
-    // 11: exit conditions.
-    MouseMoveCheck->setChecked(s.MouseMove);
-    MousePressCheck->setChecked(s.MousePress);
-    KeyboardCheck->setChecked(s.KeyboardPress);
-    ShowCursorCheck->setChecked(s.ShowCursor);
-    EscKeyCheck->setChecked(s.OnlyEscKeyExit);
+    for (const ExitConditionBox& b : kExitConditionBoxes)
+        (this->*b.box)->setChecked(s.*b.setting);
     ShowCursorCheckClick();
 
-    // 12-14: the maker's line, pages a builder locked, hint delay.
+    // The maker's line; a builder may lock the option pages, leaving the readme.
     _TextWebsite->setVisible(!s.HideOrvaneText);
     _TextOrvane->setVisible(!s.HideOrvaneText);
     if (s.NoUserSetting) {
@@ -177,13 +183,13 @@ void TDistributeConfigForm::FormShow()
     }
     SetApplicationHintDelay(kHintDelayMs);
 
-    // 15: the address line shows a web address without its scheme; the hint keeps it.
+    // The address line shows a web address without its scheme; the hint keeps it.
     const QString website = WebsiteLabel->text();
     SetPlainHint(WebsiteLabel, website);
     if (PosNoCase("http://", website.toStdString()) == 1)
         SetCaption(WebsiteLabel, website.mid(7, 100));
 
-    // 16: e-mail.
+    // An e-mail address goes on the author's line, or on the address line when there is no web address.
     if (!s.ScrEmail.empty() && !s.Website.empty()) {
         AuthorLabel->setFont(WebsiteLabel->font());
         AuthorLabel->setStyleSheet(WebsiteLabel->styleSheet());
@@ -198,7 +204,7 @@ void TDistributeConfigForm::FormShow()
         AuthorLabel->move(AuthorLabel->x(), WebsiteLabel->y());
     }
 
-    // 17: the banner, when its picture can be found and decoded.
+    // The banner, when its picture can be found and decoded.
     std::string banner = s.Build_BannerImage;
     if (ResolveMediaEntry(banner)) {
         BannerImage->hide();
@@ -219,7 +225,7 @@ void TDistributeConfigForm::FormShow()
         }
     }
 
-    // 18: the two header lines end at the same right edge.
+    // The two header lines end at the same right edge.
     WebsiteLabel->move(kHeaderRight - WebsiteLabel->width(), WebsiteLabel->y());
     AuthorLabel->move(kHeaderRight - AuthorLabel->width(), AuthorLabel->y());
 }
@@ -239,11 +245,8 @@ void TDistributeConfigForm::_BtnOKClick()
     IntervalEdit->interpretText();
     SpeedEdit->interpretText();
 
-    s.MouseMove = MouseMoveCheck->isChecked();
-    s.MousePress = MousePressCheck->isChecked();
-    s.KeyboardPress = KeyboardCheck->isChecked();
-    s.ShowCursor = ShowCursorCheck->isChecked();
-    s.OnlyEscKeyExit = EscKeyCheck->isChecked();
+    for (const ExitConditionBox& b : kExitConditionBoxes)
+        s.*b.setting = (this->*b.box)->isChecked();
     s.BackgroundColor = BackcolorCb->Color();
     s.ImageInterval = IntervalEdit->value();
     if (OptimizationRadio->isChecked())

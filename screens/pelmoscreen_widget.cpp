@@ -125,10 +125,10 @@ void PelmoscreenWidget::paintEvent(QPaintEvent* event)
     const QRectF target(QPointF((source.left() + controlDevice.left()) / ratio, (source.top() + controlDevice.top()) / ratio),
                         QSizeF(source.width() / ratio, source.height() / ratio));
     painter.setClipRegion(event->region());
-    if (m_control->TransparentMode) {
+    if (m_control->ShowSettings().TransparentMode) {
         // Pixels of the transparent colour are not copied: the window keeps what it showed
         // there. Every other pixel is.
-        painter.drawImage(target, WithoutColour(image.copy(source), m_control->TransparentModeColor));
+        painter.drawImage(target, WithoutColour(image.copy(source), m_control->ShowSettings().TransparentModeColor));
         return;
     }
     painter.drawImage(target, image, source);

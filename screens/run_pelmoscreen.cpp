@@ -84,9 +84,7 @@ TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
         ShowControl->SetStretch(false);
         ShowControl->SetStretchFine(false);
         m_isPreview = Preview;
-        ApplySettings();
-        if (Preview)
-            ShowControl->PadToClient = true;
+        ShowControl->SetShowSettings(ShowSettingsOf(SaverSetting, Preview));
         ShowControl->OnComplete = [this](TCustomPelmoscreen& sender) { TransitionComplete(sender); };
         m_currentFile.clear();
         m_currentIndex = -1;
@@ -111,50 +109,40 @@ TRunPelmoscreen::~TRunPelmoscreen()
     ShowControl.reset();
 }
 
-void TRunPelmoscreen::ApplySettings()
+TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
 {
-    const TSaverSetting& s = SaverSetting;
-    TPelmoscreen& c = *ShowControl;
-    c.ImageSize = s.ImageSize;
-    c.SmoothScaling = s.SmoothScaling;
-    c.SetColor(s.BackgroundColor);
+    TShowSettings show;
+    show.Color = s.BackgroundColor;
     if (s.EffectSpeed2 >= 1 && s.EffectSpeed2 <= 5) {
         const SpeedEntry& speed = kSpeeds[s.EffectSpeed2 - 1];
-        c.SetStep(speed.step);
-        c.SetDelay(speed.delay);
+        show.EffectSpeed = TShowSettings::Speed{speed.step, speed.delay};
     }
-    c.CaptionPosition = s.CaptionPosition;
-    c.CaptionX = s.CaptionX;
-    c.CaptionY = s.CaptionY;
-    c.CaptionFont = platform::Font{};
-    c.CaptionFont.Name = s.CaptionFontName;
-    c.CaptionFont.Size = s.CaptionFontSize;
-    c.CaptionFont.Color = s.CaptionFontColor;
-    c.CaptionFont.Bold = s.CaptionFontBold;
-    c.CaptionFont.Italic = s.CaptionFontItalic;
-    c.CaptionFont.Underline = s.CaptionFontUnderline;
-    c.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
-    c.RandomPosition = s.RandomPosition;
-    ApplyBackgroundPicture();
-    c.TransparentMode = s.TransparentMode;
-    c.TransparentModeColor = s.TransparentModeColor;
-}
-
-void TRunPelmoscreen::ApplyBackgroundPicture()
-{
-    const TSaverSetting& s = SaverSetting;
-    TPelmoscreen& c = *ShowControl;
-    c.BackKind = 0;
-    if (m_isPreview || s.Back_Mode_UseColor || !FileExists(s.Back_Image_Filename))
-        return;
-    try {
-        if (!c.BackImage)
-            c.BackImage = std::make_unique<PictureHolder>();
-        LoadPictureFile(c, *c.BackImage, s.Back_Image_Filename);
-        c.BackKind = s.Back_Image_UseTiled ? 1 : 2;
-    } catch (const std::exception&) {
-        c.BackKind = 0;
+    show.ImageSize = static_cast<TImageSize>(s.ImageSize);
+    show.SmoothScaling = s.SmoothScaling;
+    show.PadToClient = preview;
+    show.CaptionPosition = static_cast<TCaptionPosition>(s.CaptionPosition);
+    show.CaptionX = s.CaptionX;
+    show.CaptionY = s.CaptionY;
+    show.CaptionFont.Name = s.CaptionFontName;
+    show.CaptionFont.Size = s.CaptionFontSize;
+    show.CaptionFont.Color = s.CaptionFontColor;
+    show.CaptionFont.Bold = s.CaptionFontBold;
+    show.CaptionFont.Italic = s.CaptionFontItalic;
+    show.CaptionFont.Underline = s.CaptionFontUnderline;
+    show.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
+    show.RandomPosition = s.RandomPosition;
+    show.TransparentMode = s.TransparentMode;
+    show.TransparentModeColor = s.TransparentModeColor;
+    // The preview shows no background picture.
+    if (!preview && !s.Back_Mode_UseColor && FileExists(s.Back_Image_Filename)) {
+        try {
+            show.BackImage = std::make_shared<const imaging::Picture>(LoadShowPicture(s.Back_Image_Filename, show.Color));
+            show.BackKind = s.Back_Image_UseTiled ? TBackKind::Tiled : TBackKind::Stretched;
+        } catch (const std::exception&) {
+            // An unreadable background leaves the colour.
+        }
     }
+    return show;
 }
 
 void TRunPelmoscreen::PictureTimerTick()
@@ -256,21 +244,19 @@ void TRunPelmoscreen::NextPicture()
 void TRunPelmoscreen::UpdateCaption()
 {
     const TSaverSetting& s = SaverSetting;
-    ShowControl->CaptionText.clear();
+    ShowControl->SetCaptionText({});
     if (s.CaptionForceHide || s.CaptionPosition == 0 || m_isPreview)
         return;
     // Captions are keyed by the file name as it stands (effects strip brackets; captions do not).
-    if (std::optional<std::string> text = SettingsIni.ReadValue("captions", ExtractFileName(m_currentFile)))
-        ShowControl->CaptionText = *text;
-    else
-        ShowControl->CaptionText = FileNameWithoutExt(m_currentFile);
-    if (!ShowControl->CaptionText.empty())
+    std::optional<std::string> text = s.Captions.Find(ExtractFileName(m_currentFile));
+    ShowControl->SetCaptionText(text ? std::move(*text) : FileNameWithoutExt(m_currentFile));
+    if (!ShowControl->CaptionText().empty())
         ShowControl->Refresh();
 }
 
 TShowStyle TRunPelmoscreen::ChooseEffect() const
 {
-    if (std::optional<std::string> own = SettingsIni.ReadValue("effects", EffectsKeyOf(m_currentFile)))
+    if (std::optional<std::string> own = SaverSetting.PictureEffects.Find(EffectsKeyOf(m_currentFile)))
         return DrawEffect(ParseEffectList(*own));
     return DrawEffect(SaverSetting.UseEffects);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The slideshow driver: turns the settings and the picture list into a running show.
 //
-// It creates one show control filling its window (the ControlHost it is given), copies
-// the display settings into it once, and then works on its picture timer: each tick
+// It creates one show control filling its window (the ControlHost it is given), hands it
+// the show's settings once, and then works on its picture timer: each tick
 // chooses the next picture and its caption, has the control load and prepare it, draws a
 // transition effect and starts the transition. The next picture is read in the background
 // while the current one stays still; a tick that comes before it is read looks again a
@@ -24,6 +24,7 @@
 #include <string>
 
 #include "config/effect_list.h"
+#include "config/saver_setting.h"
 #include "platform/control_host.h"
 #include "platform/timer.h"
 #include "transitions/pelmoscreen.h"
@@ -56,8 +57,6 @@ public:
     bool FirstTick() const { return m_firstTick; }
 
 private:
-    void ApplySettings();
-    void ApplyBackgroundPicture();
     void NextPicture();
     int32_t NextIndex(int32_t count);
     void StartTransition();
@@ -84,6 +83,10 @@ private:
     bool m_isPreview = false;
     bool m_firstTick = true;
 };
+
+// What the show takes from the settings; the preview shows no background picture and
+// pads every picture to the whole control.
+TShowSettings ShowSettingsOf(const TSaverSetting& settings, bool preview);
 
 // Draws the effect of a transition uniformly from the members 1..150 of the candidate set;
 // 0 (no effect) when the set has none.

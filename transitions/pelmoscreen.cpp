@@ -175,6 +175,16 @@ void TCustomPelmoscreen::SetManual(bool value)
         Animate();
 }
 
+void TCustomPelmoscreen::SetShowSettings(TShowSettings settings)
+{
+    SetColor(settings.Color);
+    if (settings.EffectSpeed) {
+        SetStep(settings.EffectSpeed->Step);
+        SetDelay(settings.EffectSpeed->Delay);
+    }
+    m_show = std::move(settings);
+}
+
 void TCustomPelmoscreen::PictureChanged()
 {
     if (m_destroying)

@@ -35,6 +35,7 @@
 #include "platform/text_painter.h"
 #include "transitions/animate_thread.h"
 #include "transitions/picture_holder.h"
+#include "transitions/show_settings.h"
 
 // The effect number, 0..150; 0 is "no effect".
 using TShowStyle = uint8_t;
@@ -153,30 +154,21 @@ public:
     // The worker of the running threaded transition, if any.
     bool HasAnimateThread() const { return m_animateThread != nullptr; }
 
-    // --- Picture preparation and paint-buffer transparency, set by the slideshow driver ---
+    // --- The show's settings, and the state of picture preparation ---
+    const TShowSettings& ShowSettings() const { return m_show; }
+    // Takes the colour and the speed at once; the rest counts from the next picture loaded.
+    void SetShowSettings(TShowSettings settings);
+    // The caption of the next picture prepared.
+    const std::string& CaptionText() const { return m_captionText; }
+    void SetCaptionText(std::string text) { m_captionText = std::move(text); }
     TRect PictureRect{};
     bool PrepareOnLoad = true;
-    uint8_t ImageSize = 0;  // 0 shrink to fit, 1 cut out the centre, 2 scale to fit
-    // A picture shrunk to fit is averaged by area instead of losing rows and columns, and a
-    // JPEG is decoded at the smallest of its reduced sizes that still needs shrinking.
-    bool SmoothScaling = false;
     std::unique_ptr<PictureHolder> PreviousPicture;
-    bool PadToClient = false;
-    std::string CaptionText;
-    platform::Font CaptionFont;
-    uint8_t CaptionPosition = 0;
-    int32_t CaptionX = 0;
-    int32_t CaptionY = 0;
-    bool RandomPosition = false;
-    bool TransparentMode = false;
-    TColor TransparentModeColor = 0;
-    uint8_t BackKind = 0;
-    std::unique_ptr<PictureHolder> BackImage;
 
     // --- Messages from the host ---
     // The paint request for update (client coordinates): composes PaintBuffer where
     // update needs it. Ignored off the GUI thread and while already painting. The host
-    // then copies PaintBuffer (leaving out TransparentModeColor when TransparentMode).
+    // then copies PaintBuffer (leaving out the show's TransparentModeColor when it asks).
     void HandlePaint(const TRect& update);
     void HandlePaint() { HandlePaint(ClientRect()); }
     void MouseEnter();
@@ -197,7 +189,7 @@ public:
     static TRect FitRect(const TRect& s, const TRect& b);
     static void TileDraw(Bitmap& canvas, const TRect& r, const imaging::Picture* graphic, const Region* clip = nullptr);
     virtual void Paint(const TRect& update);
-    void FitPicture(uint8_t mode);
+    void FitPicture(TImageSize mode);
     void ComposeBackground();
     void ComposeCaption();
     void DrawCaption(Bitmap& canvas);
@@ -259,6 +251,9 @@ private:
     std::recursive_mutex m_screenLock;  // the frame canvas's lock
     TRect m_pictureBounds{};
 
+    TShowSettings m_show;
+    std::string m_captionText;
+
     std::shared_ptr<TAnimateThread> m_animateThread;
     std::vector<std::shared_ptr<TAnimateThread>> m_endedThreads;  // left the loop, to be joined
 };
@@ -269,11 +264,10 @@ public:
     using TCustomPelmoscreen::TCustomPelmoscreen;
 };
 
-// Loads fileName into picture by its extension and flattens what is not a JPEG, GIF or
-// BMP onto control's Color. Raises imaging::DecodeError when the file cannot be read.
-// fit lets the decoder give a picture reduced toward that box (see imaging::FitBox).
-void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName,
-                     imaging::FitBox fit = {});
+// Loads fileName by its extension as the show does: what is not a JPEG, GIF or BMP is
+// flattened onto color. Raises imaging::DecodeError when the file cannot be read. fit lets
+// the decoder give a picture reduced toward that box (see imaging::FitBox).
+imaging::Picture LoadShowPicture(const std::string& fileName, TColor color, imaging::FitBox fit = {});
 // The same from the bytes of a file named fileName.
-void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
-                     const std::string& fileName, imaging::FitBox fit = {});
+imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::string& fileName, TColor color,
+                                 imaging::FitBox fit = {});

@@ -33,36 +33,34 @@ std::string UpperExtension(const std::string& fileName)
 namespace {
 
 // JPEG, GIF and BMP stay as they are decoded (a GIF keeps its transparency); every other
-// format leaves as a plain bitmap with its transparent parts in the control's Color.
-void AssignLoaded(const TCustomPelmoscreen& control, PictureHolder& picture, imaging::Picture loaded,
-                  const std::string& fileName)
+// format leaves as a plain bitmap with its transparent parts in color.
+imaging::Picture AsShown(imaging::Picture loaded, const std::string& fileName, TColor color)
 {
     const std::string ext = UpperExtension(fileName);
-    if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF" || ext == ".BMP") {
-        picture.Assign(std::move(loaded));
-        return;
-    }
-    picture.Assign(loaded.Flatten(control.Color()));
+    if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF" || ext == ".BMP")
+        return loaded;
+    imaging::Picture flat;
+    flat.Pixels = loaded.Flatten(color);
+    return flat;
 }
 
 }  // namespace
 
-void LoadPictureFile(const TCustomPelmoscreen& control, PictureHolder& picture, const std::string& fileName,
-                     imaging::FitBox fit)
+imaging::Picture LoadShowPicture(const std::string& fileName, TColor color, imaging::FitBox fit)
 {
-    AssignLoaded(control, picture, imaging::LoadPicture(fileName, fit), fileName);
+    return AsShown(imaging::LoadPicture(fileName, fit), fileName, color);
 }
 
-void LoadPictureData(const TCustomPelmoscreen& control, PictureHolder& picture, std::span<const uint8_t> data,
-                     const std::string& fileName, imaging::FitBox fit)
+imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::string& fileName, TColor color,
+                                 imaging::FitBox fit)
 {
-    AssignLoaded(control, picture,
-                 imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName);
+    return AsShown(imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName, color);
 }
 
 imaging::FitBox TCustomPelmoscreen::SmoothFitBox() const
 {
-    if (!SmoothScaling || !PrepareOnLoad || (ImageSize != 0 && ImageSize != 2))
+    if (!m_show.SmoothScaling || !PrepareOnLoad ||
+        (m_show.ImageSize != TImageSize::ShrinkToFit && m_show.ImageSize != TImageSize::ScaleToFit))
         return {};
     return {m_width, m_height};
 }
@@ -70,7 +68,7 @@ imaging::FitBox TCustomPelmoscreen::SmoothFitBox() const
 void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
 {
     try {
-        LoadPictureFile(*this, m_picture, fileName, SmoothFitBox());
+        m_picture.Assign(LoadShowPicture(fileName, m_color, SmoothFitBox()));
         PrepareLoadedPicture();
     } catch (const std::exception&) {
         // A picture that cannot be read leaves the previous one in place; the show goes on.
@@ -80,7 +78,7 @@ void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
 void TCustomPelmoscreen::LoadPicture(std::span<const uint8_t> data, const std::string& fileName)
 {
     try {
-        LoadPictureData(*this, m_picture, data, fileName, SmoothFitBox());
+        m_picture.Assign(LoadShowPicture(data, fileName, m_color, SmoothFitBox()));
         PrepareLoadedPicture();
     } catch (const std::exception&) {
         // As above: the previous picture stays.
@@ -101,7 +99,7 @@ void TCustomPelmoscreen::PrepareLoadedPicture()
 {
     if (!PrepareOnLoad)
         return;
-    FitPicture(ImageSize);
+    FitPicture(m_show.ImageSize);
     PictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
     ComposeBackground();
     ComposeCaption();
@@ -119,20 +117,20 @@ Bitmap TCustomPelmoscreen::ControlSizedBitmap() const
     return b;
 }
 
-void TCustomPelmoscreen::FitPicture(uint8_t mode)
+void TCustomPelmoscreen::FitPicture(TImageSize mode)
 {
     if (!m_picture.HasGraphic() || m_width <= 0 || m_height <= 0)
         return;
     const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
     const bool larger = pw > W || ph > H;
-    if (mode == 0 || mode == 2) {
-        if (mode == 0 && !larger)
+    if (mode == TImageSize::ShrinkToFit || mode == TImageSize::ScaleToFit) {
+        if (mode == TImageSize::ShrinkToFit && !larger)
             return;
         // A picture decoded at a reduced scale fits as the full one would have.
         const imaging::Picture& full = m_picture.Graphic();
         const auto [w, h] = full.FullWidth > 0 ? imaging::FitInto(full.FullWidth, full.FullHeight, W, H)
                                                : imaging::FitInto(pw, ph, W, H);
-        if (SmoothScaling && w < pw) {
+        if (m_show.SmoothScaling && w < pw) {
             // Transparent parts take the control's colour first, as they would when drawn,
             // so that the average is the average of what shows.
             const imaging::Picture& graphic = m_picture.Graphic();
@@ -143,7 +141,7 @@ void TCustomPelmoscreen::FitPicture(uint8_t mode)
         fitted.Fill(m_color);
         StretchGraphic(fitted, TRect{0, 0, w, h}, m_picture.Graphic());
         AssignPicture(std::move(fitted));
-    } else if (mode == 1) {
+    } else if (mode == TImageSize::CutCentre) {
         if (!larger)
             return;
         // Cut the centre: along a longer side the middle W (or H) pixels go to 0,
@@ -161,14 +159,14 @@ void TCustomPelmoscreen::ComposeBackground()
     if (!m_picture.HasGraphic())
         return;
     const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
-    const bool random = RandomPosition && (pw < W || ph < H);
-    const bool back = BackKind != 0;
+    const bool random = m_show.RandomPosition && (pw < W || ph < H);
+    const bool back = m_show.BackKind != TBackKind::Colour;
     if (!random && !back)
         return;
     Bitmap composed = ControlSizedBitmap();
-    if (BackKind != 0 && BackImage && BackImage->HasGraphic()) {
-        const imaging::Picture& image = BackImage->Graphic();
-        if (BackKind == 1)
+    if (back && m_show.BackImage && !m_show.BackImage->Pixels.Empty()) {
+        const imaging::Picture& image = *m_show.BackImage;
+        if (m_show.BackKind == TBackKind::Tiled)
             Tile(composed, composed.Bounds(), image.Flatten(m_color), TPoint{0, 0});
         else
             StretchGraphic(composed, composed.Bounds(), image);
@@ -187,7 +185,7 @@ void TCustomPelmoscreen::ComposeBackground()
 
 void TCustomPelmoscreen::ComposeCaption()
 {
-    if (CaptionText.empty() || CaptionPosition == 0 || !m_picture.HasGraphic())
+    if (m_captionText.empty() || m_show.CaptionPosition == TCaptionPosition::None || !m_picture.HasGraphic())
         return;
     Bitmap composed = ControlSizedBitmap();
     DrawGraphic(composed, (m_width - m_picture.Width()) / 2, (m_height - m_picture.Height()) / 2, m_picture.Graphic());
@@ -197,18 +195,18 @@ void TCustomPelmoscreen::ComposeCaption()
 
 void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
 {
-    if (CaptionText.empty() || CaptionPosition == 0)
+    if (m_captionText.empty() || m_show.CaptionPosition == TCaptionPosition::None)
         return;
     platform::TextPainter* text = m_host ? m_host->Text() : nullptr;
     if (!text)
         return;
     const int32_t W = m_width, H = m_height;
-    const platform::TextExtent extent = text->Measure(CaptionFont, CaptionText);
+    const platform::TextExtent extent = text->Measure(m_show.CaptionFont, m_captionText);
     const int32_t TW = extent.Width, TH = extent.Height;
     int32_t x, y;
-    if (CaptionPosition == 5) {
-        x = std::max(CaptionX, 0);
-        y = std::max(CaptionY, 0);
+    if (m_show.CaptionPosition == TCaptionPosition::AtXY) {
+        x = std::max(m_show.CaptionX, 0);
+        y = std::max(m_show.CaptionY, 0);
         if (x > W)
             x = W - TW;
         if (y > H)
@@ -217,10 +215,10 @@ void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
         x = (W - TW) / 2;
         const int32_t T = (H - RectHeight(PictureRect)) / 2;  // top of a vertically centred picture
         const int32_t G = TH + 10;
-        switch (CaptionPosition) {
-        case 1: y = T + RectHeight(PictureRect) + 10; break;
-        case 2: y = T - G; break;
-        case 4: y = 10; break;
+        switch (m_show.CaptionPosition) {
+        case TCaptionPosition::BelowPicture: y = T + RectHeight(PictureRect) + 10; break;
+        case TCaptionPosition::AbovePicture: y = T - G; break;
+        case TCaptionPosition::Top: y = 10; break;
         default: y = H - G; break;
         }
         if (y < 10)
@@ -230,21 +228,21 @@ void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
         if (x < 0)
             x = 0;
     }
-    text->Draw(canvas, x, y, CaptionFont, CaptionText);
+    text->Draw(canvas, x, y, m_show.CaptionFont, m_captionText);
 }
 
 void TCustomPelmoscreen::PadPicture()
 {
-    if (BackKind != 0 || !m_picture.HasGraphic())
+    if (m_show.BackKind != TBackKind::Colour || !m_picture.HasGraphic())
         return;
     const int32_t pw = m_picture.Width(), ph = m_picture.Height();
     TRect r = TRect{0, 0, pw, ph};
-    if (PadToClient)
+    if (m_show.PadToClient)
         r = ClientRect();
     else if (PreviousPicture)
         r = TRect{0, 0, PreviousPicture->Width(), PreviousPicture->Height()};
     std::optional<Bitmap> padded;
-    if (PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
+    if (m_show.PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
         // Along a side where the picture is already as long as r it gets a margin of two
         // pixels before and one after.
         padded.emplace(std::max(pw, RectWidth(r)) + 3, std::max(ph, RectHeight(r)) + 3);

@@ -188,6 +188,35 @@ TEST_F(SettingsTest, EffectListsAndKeys)
     EXPECT_EQ(EffectsKeyOf("/pics/[x] a[1].jpg"), "x a1.jpg");
 }
 
+TEST_F(SettingsTest, KeyedSectionsAnswerAsTheFileDoes)
+{
+    // Read once at start, the captions and the pictures' own effects must answer every
+    // name exactly as a look-up in the file would: case, blanks, duplicates, quotes, and a
+    // file in Windows-1252.
+    const std::string files[] = {
+        "[Captions]\nA[1].png=First\n  b.jpg  = spaced \nB.JPG=second b\nq.png='quoted'\nempty.png=\n"
+        "[captions]\nlater.png=never read\n[EFFECTS]\nx a1.jpg=7,\nX A1.JPG=9,\n",
+        "[captions]\ncaf\xe9.jpg=Caf\xe9\n[effects]\ncaf\xe9.jpg=3,\n",
+        "",
+    };
+    const std::string names[] = {"A[1].png", "a[1].PNG", "b.jpg", " B.jpg\t", "q.png", "empty.png", "later.png",
+                                 "x a1.jpg", "X A1.jpg", "caf\xc3\xa9.jpg", "CAF\xc3\xa9.JPG", "caf\xc3\x89.jpg",
+                                 "missing.png", ""};
+    for (const std::string& file : files) {
+        SettingsIni = config::IniFile();
+        Load(file);
+        for (const std::string& name : names) {
+            EXPECT_EQ(SaverSetting.Captions.Find(name), SettingsIni.ReadValue("captions", name)) << file << name;
+            EXPECT_EQ(SaverSetting.PictureEffects.Find(name), SettingsIni.ReadValue("effects", name)) << file << name;
+        }
+    }
+    EXPECT_EQ(SaverSetting.Captions.Find("a.png"), std::nullopt);
+    SettingsIni = config::IniFile();
+    Load(files[0]);
+    EXPECT_EQ(SaverSetting.Captions.Find("B.jpg"), "spaced");
+    EXPECT_EQ(SaverSetting.PictureEffects.Find("x A1.jpg"), "7,");
+}
+
 TEST_F(SettingsTest, BackgroundPictureIsMadeAbsolute)
 {
     Load("[Set]\nBack_Image_Filename=bg.jpg\n");

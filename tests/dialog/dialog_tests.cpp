@@ -301,7 +301,6 @@ TEST_F(DialogTest, CaptionAndMusicBoxesFollowWhatIsConfigured)
     EXPECT_TRUE(Find<QCheckBox>("CaptionCheck")->isEnabled());
     EXPECT_TRUE(Find<QCheckBox>("CaptionCheck")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("PlayMusicCheck")->isChecked());
-    EXPECT_EQ(CaptionKeys, std::vector<std::string>{"a.jpg"});
     form->_BtnOKClick();
     EXPECT_EQ(Value("Caption", "Position"), "4");
     EXPECT_EQ(Value("Caption", "ForceHide"), "0");

@@ -138,8 +138,11 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
             QColor even;  // device column 0, 2, ...
         } const cases[] = {{false, QColor(255, 0, 255)}, {true, QColor(0, 0, 255)}};
         for (const Case& c : cases) {
-            control.TransparentMode = c.transparent;
-            control.TransparentModeColor = RGB(255, 0, 255);
+            TShowSettings show = control.ShowSettings();
+            show.Color = control.Color();
+            show.TransparentMode = c.transparent;
+            show.TransparentModeColor = RGB(255, 0, 255);
+            control.SetShowSettings(show);
             QImage shown(64, 48, QImage::Format_RGB32);
             shown.setDevicePixelRatio(2);
             shown.fill(QColor(0, 0, 255));  // what the window showed before

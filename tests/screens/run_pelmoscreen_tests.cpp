@@ -103,7 +103,6 @@ protected:
         SaverSetting.ImageSequence = 0;
         SaverSetting.EffectSpeed2 = 1;  // 10 frames of 1 ms
         SaverSetting.ImageInterval = 3;
-        SettingsIni.LoadFromBytes("");
         ProgramFolder = folder.Path();
         InstallFolder = folder.Path() + "install/";
         platform::Rng().Pin(1234);
@@ -116,7 +115,15 @@ protected:
         driver.reset();
         platform::Rng().Unpin();
         SaverSetting = TSaverSetting{};
-        SettingsIni.LoadFromBytes("");
+    }
+
+    // The sections keyed by picture file name, as the settings read them from ini.
+    static void KeyedSections(const std::string& ini)
+    {
+        config::IniFile file;
+        file.LoadFromBytes(ini);
+        SaverSetting.Captions = SectionValues(file, "captions");
+        SaverSetting.PictureEffects = SectionValues(file, "effects");
     }
 
     // A picture file of one colour in the program folder, added to the picture list.
@@ -192,22 +199,23 @@ TEST_F(RunPelmoscreenTest, ConstructionAppliesDisplaySettingsAndArmsTheFirstTick
     EXPECT_EQ(c.Color(), kBackground);
     EXPECT_EQ(c.Align(), alClient);
     EXPECT_EQ(c.Width(), kW);
-    EXPECT_FALSE(c.AutoSize() || c.Stretch() || c.StretchFine() || c.PadToClient);
+    const TShowSettings& show = c.ShowSettings();
+    EXPECT_FALSE(c.AutoSize() || c.Stretch() || c.StretchFine() || show.PadToClient);
     EXPECT_TRUE(c.Center());
     EXPECT_EQ(c.BgMode(), bmNone);
-    EXPECT_EQ(c.ImageSize, 2);
-    EXPECT_EQ(c.CaptionPosition, 3);
-    EXPECT_EQ(c.CaptionX, 7);
-    EXPECT_EQ(c.CaptionY, 8);
+    EXPECT_EQ(show.ImageSize, TImageSize::ScaleToFit);
+    EXPECT_EQ(show.CaptionPosition, TCaptionPosition::Bottom);
+    EXPECT_EQ(show.CaptionX, 7);
+    EXPECT_EQ(show.CaptionY, 8);
     platform::Font font;
     font.Name = "Serif";
     font.Size = 14;
     font.Color = RGB(9, 8, 7);
     font.Italic = true;
     font.StrikeOut = true;
-    EXPECT_EQ(c.CaptionFont, font);
-    EXPECT_TRUE(c.RandomPosition && c.TransparentMode);
-    EXPECT_EQ(c.TransparentModeColor, RGB(4, 5, 6));
+    EXPECT_EQ(show.CaptionFont, font);
+    EXPECT_TRUE(show.RandomPosition && show.TransparentMode);
+    EXPECT_EQ(show.TransparentModeColor, RGB(4, 5, 6));
     EXPECT_EQ(driver->CurrentIndex(), -1);
     EXPECT_TRUE(driver->CurrentFile().empty());
     EXPECT_TRUE(driver->FirstTick());
@@ -310,7 +318,7 @@ TEST_F(RunPelmoscreenTest, EffectsComeFromThePicturesOwnKeyElseFromUseEffects)
     AddPicture("a[1].png", RGB(200, 0, 0));
     AddPicture("b.png", RGB(0, 200, 0));
     AddPicture("c.png", RGB(0, 0, 200));
-    SettingsIni.LoadFromBytes("[effects]\nA1.PNG=7,\nc.png=0,151,\n");
+    KeyedSections("[effects]\nA1.PNG=7,\nc.png=0,151,\n");
     SaverSetting.UseEffects = ParseEffectList("12,");
     Start();
     Tick();
@@ -335,7 +343,7 @@ TEST_F(RunPelmoscreenTest, CaptionKeyFormsAndWhenCaptionsAreHidden)
     AddPicture("c.png", RGB(0, 0, 200));
     AddPicture("d.png", RGB(9, 9, 9));
     // Captions are keyed by the whole file name, brackets and all; the key's presence counts.
-    SettingsIni.LoadFromBytes("[captions]\nA[1].png=First one\na1.png=wrong key\nc.png=\n");
+    KeyedSections("[captions]\nA[1].png=First one\na1.png=wrong key\nc.png=\n");
     struct Case {
         uint8_t position;
         bool forceHide;
@@ -354,7 +362,7 @@ TEST_F(RunPelmoscreenTest, CaptionKeyFormsAndWhenCaptionsAreHidden)
         std::vector<std::string> captions;
         for (size_t i = 0; i < k.expected.size(); ++i) {
             Tick();
-            captions.push_back(driver->ShowControl->CaptionText);
+            captions.push_back(driver->ShowControl->CaptionText());
         }
         EXPECT_EQ(captions, k.expected) << "position " << int(k.position) << " preview " << k.preview;
     }
@@ -504,15 +512,17 @@ TEST_F(RunPelmoscreenTest, BackgroundPictureInTheShowButNeverInThePreview)
     SaverSetting.Back_Image_Filename = folder.Write("back.png", PngBytes(8, 8, RGB(0, 90, 0)));
     struct Case {
         bool preview, tiled;
-        uint8_t backKind;
+        TBackKind backKind;
         bool padded;
-    } cases[] = {{false, true, 1, false}, {false, false, 2, false}, {true, true, 0, true}};
+    } cases[] = {{false, true, TBackKind::Tiled, false},
+                 {false, false, TBackKind::Stretched, false},
+                 {true, true, TBackKind::Colour, true}};
     for (const Case& k : cases) {
         SaverSetting.Back_Image_UseTiled = k.tiled;
         Start(k.preview);
         const TPelmoscreen& c = *driver->ShowControl;
-        EXPECT_EQ(c.BackKind, k.backKind);
-        EXPECT_EQ(c.PadToClient, k.padded);
+        EXPECT_EQ(c.ShowSettings().BackKind, k.backKind);
+        EXPECT_EQ(c.ShowSettings().PadToClient, k.padded);
         Tick();
         // Around the small picture: the background picture, or the colour in the preview.
         const TColor around = c.ScreenBitmap().Pixel(0, 0);
@@ -529,7 +539,7 @@ TEST_F(RunPelmoscreenTest, BackgroundPictureThatCannotBeReadLeavesTheColour)
     SaverSetting.Back_Mode_UseColor = false;
     SaverSetting.Back_Image_Filename = folder.Write("back.png", "not a picture");
     Start();
-    EXPECT_EQ(driver->ShowControl->BackKind, 0);
+    EXPECT_EQ(driver->ShowControl->ShowSettings().BackKind, TBackKind::Colour);
 }
 
 TEST_F(RunPelmoscreenTest, AnUnreadableFirstPictureDoesNotHaltTheShow)

@@ -49,7 +49,11 @@ protected:
         control->SetAlign(alClient);  // 1024 x 768, the host's client area
         control->SetColor(kColor);
         control->SetBgMode(bmNone);
+        show.Color = kColor;
     }
+
+    // Hands the control the settings in show, as the slideshow driver does.
+    void Apply() { control->SetShowSettings(show); }
 
     // A frame shown by the control: a transition without effect to picture.
     void Show(const Bitmap& picture)
@@ -70,20 +74,23 @@ protected:
     platform::testing::TestPlatform platform;
     FakeHost host;
     std::unique_ptr<TPelmoscreen> control;
+    TShowSettings show;
 };
 
 TEST_F(CompositionTest, FitPictureModes)
 {
     struct Case {
-        uint8_t mode;
+        TImageSize mode;
         int32_t pw, ph, w, h;
     };
+    constexpr TImageSize shrink = TImageSize::ShrinkToFit, cut = TImageSize::CutCentre,
+                         scale = TImageSize::ScaleToFit, unknown = static_cast<TImageSize>(3);
     const Case cases[] = {
-        {0, 1600, 1200, 1024, 768}, {0, 1600, 900, 1024, 576}, {0, 600, 900, 512, 768},
-        {0, 400, 300, 400, 300},    {2, 400, 300, 1024, 768},  {1, 1600, 600, 1024, 768},
-        {1, 400, 300, 400, 300},    {3, 1600, 1200, 1600, 1200},
+        {shrink, 1600, 1200, 1024, 768}, {shrink, 1600, 900, 1024, 576}, {shrink, 600, 900, 512, 768},
+        {shrink, 400, 300, 400, 300},    {scale, 400, 300, 1024, 768},   {cut, 1600, 600, 1024, 768},
+        {cut, 400, 300, 400, 300},       {unknown, 1600, 1200, 1600, 1200},
         // A long thin picture keeps a row instead of vanishing.
-        {0, 40000, 10, 1024, 1},
+        {shrink, 40000, 10, 1024, 1},
     };
     for (const Case& c : cases) {
         control->PictureRef().Assign(Plain(c.pw, c.ph, RGB(1, 1, 1)));
@@ -107,15 +114,18 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     };
     struct Case {
         bool smooth;
-        uint8_t mode;
+        TImageSize mode;
         int32_t pw, ph;
         bool grey;  // every pixel 127 or 128; else every pixel black or white
     } const cases[] = {
-        {true, 0, 2048, 1536, true},  {true, 2, 2048, 1536, true}, {false, 0, 2048, 1536, false},
-        {true, 2, 512, 384, false},  // enlarged 2:1, pixels repeated as before
+        {true, TImageSize::ShrinkToFit, 2048, 1536, true},
+        {true, TImageSize::ScaleToFit, 2048, 1536, true},
+        {false, TImageSize::ShrinkToFit, 2048, 1536, false},
+        {true, TImageSize::ScaleToFit, 512, 384, false},  // enlarged 2:1, pixels repeated as before
     };
     for (const Case& c : cases) {
-        control->SmoothScaling = c.smooth;
+        show.SmoothScaling = c.smooth;
+        Apply();
         control->PictureRef().Assign(checks(c.pw, c.ph));
         control->FitPicture(c.mode);
         const Bitmap& p = control->Picture().Graphic().Pixels;
@@ -137,9 +147,10 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     stripes.Alpha.resize(2048 * 1536);
     for (size_t i = 0; i < stripes.Alpha.size(); ++i)
         stripes.Alpha[i] = i % 2 ? 0 : 255;
-    control->SmoothScaling = true;
+    show.SmoothScaling = true;
+    Apply();
     control->PictureRef().Assign(std::move(stripes));
-    control->FitPicture(0);
+    control->FitPicture(TImageSize::ShrinkToFit);
     EXPECT_EQ(control->Picture().Graphic().Pixels, Plain(1024, 768, RGB(131, 131, 131)));
 
     // A JPEG read at a reduced scale (7/8 here: 963 x 769) fits as the full picture does,
@@ -147,7 +158,8 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     const auto jpeg = TempFile("smooth-fit.jpg");
     ASSERT_EQ(std::system(("convert -size 1100x878 gradient:navy-gold '" + jpeg.string() + "'").c_str()), 0);
     for (const bool smooth : {false, true}) {
-        control->SmoothScaling = smooth;
+        show.SmoothScaling = smooth;
+        Apply();
         control->LoadPicture(jpeg.string());
         EXPECT_EQ(RectWidth(control->PictureRect), 962) << smooth;
         EXPECT_EQ(RectHeight(control->PictureRect), 768) << smooth;
@@ -157,7 +169,7 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
 TEST_F(CompositionTest, CropTakesTheMiddle)
 {
     control->PictureRef().Assign(Coordinates(1600, 600));
-    control->FitPicture(1);
+    control->FitPicture(TImageSize::CutCentre);
     const Bitmap& p = control->Picture().Graphic().Pixels;
     EXPECT_EQ(p.Pixel(0, 83), kColor);
     EXPECT_EQ(CoordinateOf(p.Pixel(0, 84)), (TPoint{288, 0}));
@@ -167,7 +179,8 @@ TEST_F(CompositionTest, CropTakesTheMiddle)
 
 TEST_F(CompositionTest, RandomPositionOnlyForSmallerPictures)
 {
-    control->RandomPosition = true;
+    show.RandomPosition = true;
+    Apply();
     platform::Rng().SetSeed(42);
     control->PictureRef().Assign(Plain(1024, 768, RGB(1, 1, 1)));
     control->ComposeBackground();
@@ -182,16 +195,19 @@ TEST_F(CompositionTest, RandomPositionOnlyForSmallerPictures)
 
 TEST_F(CompositionTest, BackgroundImageTiledOrStretched)
 {
-    control->BackImage = std::make_unique<PictureHolder>();
-    control->BackImage->Assign(Coordinates(100, 50));
-    control->BackKind = 1;
+    imaging::Picture back;
+    back.Pixels = Coordinates(100, 50);
+    show.BackImage = std::make_shared<const imaging::Picture>(std::move(back));
+    show.BackKind = TBackKind::Tiled;
+    Apply();
     control->PictureRef().Assign(Plain(24, 68, RGB(1, 1, 1)));
     control->ComposeBackground();
     const Bitmap& tiled = control->Picture().Graphic().Pixels;
     EXPECT_EQ(CoordinateOf(tiled.Pixel(1023, 767)), (TPoint{23, 17}));
     EXPECT_EQ(tiled.Pixel(500, 350), RGB(1, 1, 1));  // the picture, centred
 
-    control->BackKind = 2;
+    show.BackKind = TBackKind::Stretched;
+    Apply();
     control->PictureRef().Assign(Plain(24, 68, RGB(1, 1, 1)));
     control->ComposeBackground();
     const Bitmap& stretched = control->Picture().Graphic().Pixels;
@@ -200,37 +216,45 @@ TEST_F(CompositionTest, BackgroundImageTiledOrStretched)
 
 TEST_F(CompositionTest, CaptionPositions)
 {
-    control->CaptionText = "0123456789";  // 100 x 20 in the fake painter
+    control->SetCaptionText("0123456789");  // 100 x 20 in the fake painter
     control->PictureRect = TRect{0, 0, 1024, 576};
     struct Case {
-        uint8_t position;
+        TCaptionPosition position;
         TPoint at;
     };
-    const Case cases[] = {{1, {462, 682}}, {2, {462, 66}}, {3, {462, 738}}, {4, {462, 10}}, {9, {462, 738}}};
+    const Case cases[] = {{TCaptionPosition::BelowPicture, {462, 682}},
+                          {TCaptionPosition::AbovePicture, {462, 66}},
+                          {TCaptionPosition::Bottom, {462, 738}},
+                          {TCaptionPosition::Top, {462, 10}},
+                          {static_cast<TCaptionPosition>(9), {462, 738}}};
     for (const Case& c : cases) {
-        control->CaptionPosition = c.position;
+        show.CaptionPosition = c.position;
+        Apply();
         Bitmap canvas(1024, 768);
         host.text.drawn.clear();
         control->DrawCaption(canvas);
         EXPECT_EQ(host.text.drawn, std::vector<TPoint>{c.at}) << int(c.position);
     }
-    control->CaptionPosition = 5;
-    control->CaptionX = 5000;
-    control->CaptionY = -3;
+    show.CaptionPosition = TCaptionPosition::AtXY;
+    show.CaptionX = 5000;
+    show.CaptionY = -3;
+    Apply();
     Bitmap canvas(1024, 768);
     host.text.drawn.clear();
     control->DrawCaption(canvas);
     EXPECT_EQ(host.text.drawn, std::vector<TPoint>{(TPoint{924, 0})});
 
     // Clamped into the control: below a full-height picture is off the bottom.
-    control->CaptionPosition = 1;
+    show.CaptionPosition = TCaptionPosition::BelowPicture;
+    Apply();
     control->PictureRect = TRect{0, 0, 1024, 768};
     host.text.drawn.clear();
     control->DrawCaption(canvas);
     EXPECT_EQ(host.text.drawn, std::vector<TPoint>{(TPoint{462, 738})});
 
     // ComposeCaption draws onto a control-sized copy of the picture.
-    control->CaptionPosition = 4;
+    show.CaptionPosition = TCaptionPosition::Top;
+    Apply();
     control->PictureRef().Assign(Plain(200, 100, RGB(1, 1, 1)));
     control->ComposeCaption();
     EXPECT_EQ(control->Picture().Width(), 1024);
@@ -260,7 +284,8 @@ TEST_F(CompositionTest, LoadPicturePadsToCoverThePrevious)
     control->LoadPicture(TempFile("missing.jpg").string());
     EXPECT_EQ(control->Picture().Width(), 803);
 
-    control->PadToClient = true;
+    show.PadToClient = true;
+    Apply();
     control->PreviousPicture.reset();
     control->LoadPicture(big.string());
     EXPECT_EQ(control->Picture().Width(), 1027);
@@ -277,16 +302,14 @@ TEST_F(CompositionTest, GifKeepsTransparencyOtherFormatsAreFlattened)
                                  0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
     const auto gifFile = TempFile("clear.gif");
     std::ofstream(gifFile, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
-    PictureHolder picture;
-    LoadPictureFile(*control, picture, gifFile.string());
-    EXPECT_TRUE(picture.Graphic().HasAlpha());
+    EXPECT_TRUE(LoadShowPicture(gifFile.string(), kColor).HasAlpha());
 
     const auto pngFile = TempFile("plain.png");
     imaging::SavePng(Plain(3, 2, RGB(1, 2, 3)), pngFile);
-    LoadPictureFile(*control, picture, pngFile.string());
-    EXPECT_FALSE(picture.Graphic().HasAlpha());
-    EXPECT_EQ(picture.Graphic().Pixels, Plain(3, 2, RGB(1, 2, 3)));
-    EXPECT_THROW(LoadPictureFile(*control, picture, TempFile("missing.png").string()), imaging::DecodeError);
+    const imaging::Picture png = LoadShowPicture(pngFile.string(), kColor);
+    EXPECT_FALSE(png.HasAlpha());
+    EXPECT_EQ(png.Pixels, Plain(3, 2, RGB(1, 2, 3)));
+    EXPECT_THROW(LoadShowPicture(TempFile("missing.png").string(), kColor), imaging::DecodeError);
 }
 
 TEST_F(CompositionTest, FitRectAndPlacement)

@@ -78,9 +78,9 @@ TEST(PelmoscreenDefaults, NewControl)
     EXPECT_EQ(c.Progress(), 0);
     EXPECT_FALSE(c.Running());
     EXPECT_TRUE(c.PrepareOnLoad);
-    EXPECT_EQ(c.ImageSize, 0);
-    EXPECT_FALSE(c.PadToClient || c.TransparentMode);
-    EXPECT_TRUE(c.CaptionText.empty());
+    EXPECT_EQ(c.ShowSettings().ImageSize, TImageSize::ShrinkToFit);
+    EXPECT_FALSE(c.ShowSettings().PadToClient || c.ShowSettings().TransparentMode);
+    EXPECT_TRUE(c.CaptionText().empty());
     c.SetStep(0);
     EXPECT_EQ(c.Step(), 1);
     c.SetStep(101);
