@@ -88,7 +88,7 @@ void TCustomPelmoscreen::LoadPicture(std::span<const uint8_t> data, const std::s
 void TCustomPelmoscreen::LoadPicture(const std::function<imaging::Picture()>& read, const std::string& fileName)
 {
     try {
-        AssignLoaded(*this, m_picture, read(), fileName);
+        m_picture.Assign(AsShown(read(), fileName, m_color));
         PrepareLoadedPicture();
     } catch (const std::exception&) {
         // As above: the previous picture stays.
