@@ -96,6 +96,8 @@ TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
         PictureTimer->SetInterval(kFirstTickMs);
         PictureTimer->SetEnabled(true);
         m_firstTick = true;
+        // The first picture is read while the window comes up.
+        ChooseUpcoming();
     } catch (const std::exception&) {
         // The driver stays as far as it was built; the window shows what it can.
     }

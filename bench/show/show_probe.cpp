@@ -3,9 +3,10 @@
 // follow. The screen is read a few pixels at a time from the X server, as often as it
 // answers, so every frame that reaches the screen is seen.
 //
-//   show_probe <transitions> <first colour> <second colour> <program> [arguments...]
+//   show_probe [--centre] <transitions> <first colour> <second colour> <program> [arguments...]
 //
-// Colours are "r,g,b". The show is expected to start with a picture of the first colour
+// Colours are "r,g,b". With --centre only the middle of the screen must show the first
+// colour, within 8 in each channel (a photo that leaves bars, a JPEG's colours). The show is expected to start with a picture of the first colour
 // and then change between the two with a fade, every frame changing every pixel. Prints
 // one line per figure; exit code 1 when the show does not do so within 20 s.
 #include <X11/Xlib.h>
@@ -53,6 +54,11 @@ double Ms(Clock::time_point a, Clock::time_point b)
 
 int main(int argc, char** argv)
 {
+    const bool centreOnly = argc > 1 && std::string(argv[1]) == "--centre";
+    if (centreOnly) {
+        --argc;
+        ++argv;
+    }
     Rgb first, second;
     if (argc < 5 || !ParseRgb(argv[2], first) || !ParseRgb(argv[3], second)) {
         std::fprintf(stderr, "usage: show_probe <transitions> <r,g,b> <r,g,b> <program> [arguments...]\n");
@@ -66,7 +72,10 @@ int main(int argc, char** argv)
     }
     const Window root = DefaultRootWindow(d);
     const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
-    const std::vector<std::pair<int, int>> corners = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
+    std::vector<std::pair<int, int>> corners = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
+    if (centreOnly)
+        corners = {{w / 2, h / 2}};
+    const int tolerance = centreOnly ? 8 : 0;
 
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -76,9 +85,11 @@ int main(int argc, char** argv)
     }
     const auto deadline = start + std::chrono::seconds(20);
     auto allAre = [&](const Rgb& c) {
-        for (auto [x, y] : corners)
-            if (!(PixelAt(d, root, x, y) == c))
+        for (auto [x, y] : corners) {
+            const Rgb p = PixelAt(d, root, x, y);
+            if (std::abs(p.r - c.r) > tolerance || std::abs(p.g - c.g) > tolerance || std::abs(p.b - c.b) > tolerance)
                 return false;
+        }
         return true;
     };
 

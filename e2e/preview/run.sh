@@ -31,11 +31,12 @@ static=$(make_saver "$work/static" "Static Saver" "[Set]" "Build_UseStaticPrevie
 
 # Starts a magenta host window of w x h at (x, y); sets host_pid and host_id.
 start_host() {
-  "$host_window" "$1" "$2" "$3" "$4" FF00FF >"$work/host.id" &
+  "$host_window" "$1" "$2" "$3" "$4" FF00FF >"$work/host.id" 2>"$work/host.err" &
   host_pid=$!
-  for _ in $(seq 50); do [ -s "$work/host.id" ] && break; sleep 0.1; done
+  # The id once its whole line is written.
+  for _ in $(seq 100); do grep -qx '[0-9][0-9]*' "$work/host.id" 2>/dev/null && break; sleep 0.1; done
   host_id=$(cat "$work/host.id")
-  [ -n "$host_id" ] || fail "the host window did not start"
+  [ -n "$host_id" ] || fail "the host window did not start (it said: $(cat "$work/host.err" 2>/dev/null))"
 }
 
 # Screenshots every 0.3 s, for at most 8 s, until the points show the colours expected;
