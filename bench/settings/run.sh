@@ -12,13 +12,9 @@ set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$repo/build-bench}
 megabytes=${2:-16}
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake -B "$build" -DIMAGESAVER_BENCH=ON >/dev/null
-else
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIMAGESAVER_BENCH=ON \
-        -DIMAGESAVER_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target settings_probe -j2 >/dev/null
+# shellcheck source=bench/build.sh
+. "$repo/bench/build.sh"
+bench_build "$build" settings_probe
 probe=$build/settings_probe
 [ -x "$probe" ] || { echo "no $probe" >&2; exit 1; }
 

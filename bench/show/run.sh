@@ -11,13 +11,9 @@ set -eu
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$repo/build-bench}
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake -B "$build" -DIMAGESAVER_BENCH=ON >/dev/null
-else
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIMAGESAVER_BENCH=ON \
-        -DIMAGESAVER_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target imagesaver mpegdll show_probe -j2 >/dev/null
+# shellcheck source=bench/build.sh
+. "$repo/bench/build.sh"
+bench_build "$build" imagesaver mpegdll show_probe
 
 prog=$build/imagesaver
 # shellcheck source=e2e/lib.sh
