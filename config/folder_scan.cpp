@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "config/ini_file.h"
+#include "base/ascii.h"
 #include "config/utils.h"
 #include "imaging/format_registry.h"
 
@@ -70,7 +70,7 @@ std::vector<std::string> ScanFileTree(const std::string& folder, bool (*take)(co
                 continue;
             real = target.string();
         }
-        found.push_back({path, config::LowerAscii(path), std::move(real), link});
+        found.push_back({path, LowerAscii(path), std::move(real), link});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.path < b.path;

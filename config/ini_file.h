@@ -151,8 +151,4 @@ private:
     uint32_t m_groups = 0;
 };
 
-// ASCII case folding, as the profile functions compare names.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);
-
 }  // namespace config

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/ascii.h"
 #include "config/ini_line.h"
 #include "config/profile_integer.h"
 
@@ -24,10 +25,8 @@ uint64_t HashSeed()
 // FNV-1a over the ASCII-lower-cased bytes, so names equal without regard to case hash alike.
 uint64_t HashNoCase(std::string_view s, uint64_t h = HashSeed())
 {
-    for (char c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (const char c : s) {
+        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
     }
     // The tables use the low bits, which FNV alone leaves depending on low bits only.
     h ^= h >> 33;

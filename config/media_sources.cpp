@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/ascii.h"
+#include "base/file_extension.h"
 #include "config/folder_scan.h"
 #include "config/folders.h"
 #include "config/utils.h"
@@ -50,7 +52,7 @@ constexpr const char* kFolderPicturePatterns[] = {"*.jpg", "*.gif", "*.bmp"};
 // each folder checks against it in constant time.
 class ListedPaths {
 public:
-    bool Add(const std::string& path) { return m_paths.insert(config::LowerAscii(path)).second; }
+    bool Add(const std::string& path) { return m_paths.insert(LowerAscii(path)).second; }
     // Appends the paths not listed yet.
     void Append(std::vector<std::string> paths, std::vector<std::string>& List)
     {
@@ -78,7 +80,7 @@ void AddFolderPictures(const std::string& Folder, std::vector<std::string>& List
     for (std::string& name : names) {
         for (size_t g = 0; g < std::size(kFolderPicturePatterns); ++g) {
             if (MatchesWildcard(name, kFolderPicturePatterns[g])) {
-                pictures.push_back({g, config::LowerAscii(name), std::move(name)});
+                pictures.push_back({g, LowerAscii(name), std::move(name)});
                 break;
             }
         }

@@ -3,14 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/ini_file.h"
+#include "base/ascii.h"
+#include "base/file_extension.h"
 
 namespace fs = std::filesystem;
-using config::LowerAscii;
 
 namespace {
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string& ProgramFileSlot()
 {
@@ -51,13 +49,6 @@ std::string ExtractFilePath(std::string_view path)
 {
     size_t slash = path.rfind(PathDelim);
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string ExtractFileExt(std::string_view path)
-{
-    std::string name = ExtractFileName(path);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 std::string FileNameWithoutExt(std::string_view path)
@@ -134,7 +125,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern)
     // never exponential on hostile patterns.
     size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

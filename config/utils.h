@@ -20,8 +20,6 @@ std::string RemoveChars(std::string_view text, std::string_view chars);
 // The part after the last "/"; the folder part up to and including it.
 std::string ExtractFileName(std::string_view path);
 std::string ExtractFilePath(std::string_view path);
-// The file name's extension from its last "." on, or "".
-std::string ExtractFileExt(std::string_view path);
 
 // The file name without its extension, cut at the first occurrence of the extension text:
 // "a.b.jpg" gives "a.b", "x.jpg.jpg" gives "x".

@@ -1,10 +1,11 @@
 #include "imaging/format_registry.h"
 
-#include "imaging/byte_reader.h"
-
-#include <algorithm>
 #include <array>
 #include <fstream>
+
+#include "base/ascii.h"
+#include "base/file_extension.h"
+#include "imaging/byte_reader.h"
 
 namespace imaging {
 
@@ -93,8 +94,6 @@ constexpr const Decoder* kDecoders[] = {IMAGING_DECODERS(IMAGING_DECODER_ADDRESS
 // Larger than any picture within the pixel limit in any format we read.
 constexpr std::uintmax_t kMaxPictureFileBytes = 1ull << 30;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::span<const PictureFormat> PictureFormats() { return kFormats; }
@@ -103,8 +102,7 @@ std::span<const Decoder* const> PictureDecoders() { return kDecoders; }
 
 const PictureFormat* FindPictureFormat(std::string_view extension)
 {
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    const std::string lower = LowerAscii(extension);
     for (auto it = std::rbegin(kFormats); it != std::rend(kFormats); ++it) {
         if (it->extension == lower)
             return &*it;
@@ -114,10 +112,8 @@ const PictureFormat* FindPictureFormat(std::string_view extension)
 
 std::string PictureExtension(std::string_view fileName)
 {
-    const size_t slash = fileName.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+    const std::string ext = ExtractFileExt(fileName);
+    return ext.empty() ? ext : ext.substr(1);
 }
 
 const Decoder* SniffPictureFormat(std::span<const uint8_t> data)

@@ -39,7 +39,7 @@ std::string PictureExtension(std::string_view fileName);
 // The first of our decoders whose signature the bytes carry; nullptr if none.
 const Decoder* SniffPictureFormat(std::span<const uint8_t> data);
 
-// Decodes bytes as a file with this extension would be (the slideshow decodes inverted
+// Decodes bytes as a file with this extension would be (the slideshow decodes encrypted
 // picture files from memory). An extension without entry throws
 // "Unknown picture file extension (.ext)". path, when given, names the file the bytes came from;
 // fit, when given, lets the decoder give a smaller picture (see FitBox).

@@ -1,11 +1,11 @@
 #include "music/playlist.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "base/ascii.h"
+#include "base/file_extension.h"
 #include "platform/random.h"
 
 namespace music {
@@ -21,14 +21,6 @@ namespace {
 // With random order and looping, draws may hit the failing entries again and again;
 // this bounds the draws of one PlayTrack so that it always returns.
 constexpr size_t kDrawsPerEntry = 16;
-
-std::string UpperExtension(const std::string& file)
-{
-    std::string ext = std::filesystem::path(file).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ext;
-}
 
 void CreateMpegPlayer()
 {
@@ -125,7 +117,7 @@ bool StartCurrentTrack()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         return false;
-    if (UpperExtension(file) != ".MP3" || Mp3ThroughMediaPlayer)
+    if (UpperAscii(ExtractFileExt(file)) != ".MP3" || Mp3ThroughMediaPlayer)
         return PlayWithMediaPlayer(file);
     return PlayWithMpegPlayer(file);
 }

@@ -11,8 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/file_extension.h"
 #include "config/folder_scan.h"
-#include "config/ini_file.h"
 #include "tools/command.h"
 #include "tools/saver_link.h"
 
@@ -58,7 +59,7 @@ bool IsMusicFile(const std::string& file)
 {
     if (!FitsOneLine(file))
         return false;  // no line of the settings file could name it
-    const std::string ext = config::LowerAscii(fs::path(file).extension().string());
+    const std::string ext = LowerAscii(ExtractFileExt(file));
     return std::find(std::begin(kMusicExtensions), std::end(kMusicExtensions), ext) != std::end(kMusicExtensions);
 }
 

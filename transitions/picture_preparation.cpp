@@ -5,10 +5,11 @@
 // Each step that changes the picture builds a new bitmap, draws into it and assigns it
 // to Picture (which fires PictureChanged).
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 
+#include "base/ascii.h"
+#include "base/file_extension.h"
 #include "graphics/area_scale.h"
 #include "graphics/draw.h"
 #include "graphics/stretch.h"
@@ -20,12 +21,7 @@ namespace {
 
 std::string UpperExtension(const std::string& fileName)
 {
-    std::string ext = "." + imaging::PictureExtension(fileName);
-    if (ext == ".")
-        return "";
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
+    return UpperAscii(ExtractFileExt(fileName));
 }
 
 }  // namespace

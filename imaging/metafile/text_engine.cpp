@@ -8,10 +8,11 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
+
+#include "base/ascii.h"
 
 namespace imaging::metafile {
 
@@ -40,8 +41,7 @@ constexpr const char* kFaceFiles[3][2] = {
 
 Family FamilyOf(const std::string& face)
 {
-    std::string lower(face);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = LowerAscii(face);
     // "sans serif" is sans, whatever else it says.
     if (lower.find("sans") != std::string::npos)
         return lower.find("mono") != std::string::npos ? kMono : kSans;

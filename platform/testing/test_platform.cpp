@@ -1,9 +1,10 @@
 #include "platform/testing/test_platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
+
+#include "base/ascii.h"
 
 namespace platform::testing {
 
@@ -148,16 +149,9 @@ bool TestPlatform::WaitForWorkerCall(int timeoutMs)
     return m_queued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_pending.empty(); });
 }
 
-static std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::optional<std::string> TestPlatform::ReadString(const std::string& key, const std::string& value)
 {
-    auto it = m_registry.find({Lower(key), Lower(value)});
+    auto it = m_registry.find({LowerAscii(key), LowerAscii(value)});
     if (it == m_registry.end())
         return std::nullopt;
     return it->second;
@@ -165,7 +159,7 @@ std::optional<std::string> TestPlatform::ReadString(const std::string& key, cons
 
 bool TestPlatform::KeyExists(const std::string& key)
 {
-    const std::string lower = Lower(key);
+    const std::string lower = LowerAscii(key);
     for (const auto& [name, data] : m_registry)
         if (name.first == lower)
             return true;
@@ -174,7 +168,7 @@ bool TestPlatform::KeyExists(const std::string& key)
 
 void TestPlatform::SetRegistry(const std::string& key, const std::string& value, const std::string& data)
 {
-    m_registry[{Lower(key), Lower(value)}] = data;
+    m_registry[{LowerAscii(key), LowerAscii(value)}] = data;
 }
 
 int32_t TestPlatform::ChangePassword(uint64_t ownerWindow)
