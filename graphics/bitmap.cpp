@@ -26,12 +26,10 @@ void Bitmap::SetSize(int32_t width, int32_t height)
 
 void Bitmap::FillRect(const TRect& r, TColor c)
 {
-    const int32_t left = std::max(r.Left, 0);
-    const int32_t top = std::max(r.Top, 0);
-    const int32_t right = std::min(r.Right, m_width);
-    const int32_t bottom = std::min(r.Bottom, m_height);
-    if (left >= right || top >= bottom)
+    const TRect inside = IntersectRect(r, Bounds());
+    if (IsRectEmpty(inside))
         return;
+    const auto [left, top, right, bottom] = inside;
     const size_t bytes = 3 * static_cast<size_t>(right - left);
     uint8_t* first = Row(top) + 3 * left;
     for (int32_t x = 0; x < right - left; ++x) {

@@ -96,12 +96,10 @@ void Tile(Bitmap& dst, const TRect& r, const Bitmap& tile, TPoint origin)
 {
     if (tile.Empty())
         return;
-    const int32_t left = std::max(r.Left, 0);
-    const int32_t top = std::max(r.Top, 0);
-    const int32_t right = std::min(r.Right, dst.Width());
-    const int32_t bottom = std::min(r.Bottom, dst.Height());
-    if (left >= right || top >= bottom)
+    const TRect inside = IntersectRect(r, dst.Bounds());
+    if (IsRectEmpty(inside))
         return;
+    const auto [left, top, right, bottom] = inside;
     if (&dst == &tile) {
         const Bitmap copy = tile;
         Tile(dst, r, copy, origin);

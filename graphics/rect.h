@@ -24,3 +24,12 @@ inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 
 inline int32_t RectWidth(const TRect& r) { return r.Right - r.Left; }
 inline int32_t RectHeight(const TRect& r) { return r.Bottom - r.Top; }
+inline bool IsRectEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
+// IntersectRect: the pixels a and b share; an empty intersection is (0, 0, 0, 0).
+inline TRect IntersectRect(const TRect& a, const TRect& b)
+{
+    const TRect r{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
+                  a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
+    return IsRectEmpty(r) ? TRect{} : r;
+}

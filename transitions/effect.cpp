@@ -1,7 +1,5 @@
 #include "transitions/effect.h"
 
-#include <algorithm>
-
 #include "graphics/muldiv.h"
 #include "graphics/stretch.h"
 
@@ -30,19 +28,10 @@ void StretchRect(Bitmap& canvas, const TRect& dest, const Bitmap& picture, const
                 RectWidth(source), RectHeight(source), clip);
 }
 
-// IntersectRect: an empty intersection is (0, 0, 0, 0).
-static TRect Intersect(const TRect& a, const TRect& b)
-{
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-    if (r.Left >= r.Right || r.Top >= r.Bottom)
-        return TRect{};
-    return r;
-}
-
 void MirrorCopy(Bitmap& canvas, const TRect& DestRect, const Bitmap& bitmap, bool MirrorUpDown, bool MirrorLeftRight,
                 const TRect& SourceRect)
 {
-    const TRect s = Intersect(SourceRect, bitmap.Bounds());
+    const TRect s = IntersectRect(SourceRect, bitmap.Bounds());
     TRect d = DestRect;
     if (MirrorLeftRight) {
         d.Left = DestRect.Right + 1;
