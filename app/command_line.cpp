@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "config/ini_file.h"
+#include "base/ascii.h"
 #include "config/run_mode.h"
 #include "screens/xscreensaver_window.h"
 
@@ -27,7 +27,7 @@ uint64_t CurrentForegroundWindow()
 
 void ReadHostWindow(const std::vector<std::string>& args)
 {
-    HostWindow = args.size() >= 2 ? config::StrToInt(args[1]).value_or(0) : 0;
+    HostWindow = args.size() >= 2 ? static_cast<int32_t>(ParseWindowId(args[1])) : 0;
 }
 
 std::string InformationRequested(const std::vector<std::string>& args)
@@ -64,9 +64,7 @@ void ParseCommandLine(const std::vector<std::string>& args)
     // character: the settings dialog, as with no argument.
     if (args.empty() || args[0].size() < 2)
         return;
-    char letter = args[0][1];
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 32);
+    const char letter = UpperAscii(args[0][1]);
     switch (letter) {
     case 'A':
         if (args.size() >= 2) {

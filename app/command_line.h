@@ -15,8 +15,8 @@ void ParseCommandLine(const std::vector<std::string>& args);
 // for every other command line.
 std::string InformationRequested(const std::vector<std::string>& args);
 
-// HostWindow from the second argument by the settings' integer rules (decimal, "0x" or
-// "$" hex); 0 when it is not a number.
+// HostWindow from the second argument, read as every window id is (ParseWindowId); 0 when
+// it is not a window id.
 void ReadHostWindow(const std::vector<std::string>& args);
 
 // The desktop's active window, read when the command line is parsed for the show and the

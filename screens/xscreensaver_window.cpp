@@ -1,19 +1,14 @@
 #include "screens/xscreensaver_window.h"
 
 #include <cstdlib>
-#include <string>
+#include <optional>
+
+#include "config/profile_integer.h"
 
 uint64_t ParseWindowId(std::string_view text)
 {
-    const std::string s(text);
-    if (s.empty())
-        return 0;
-    char* end = nullptr;
-    const unsigned long long id = std::strtoull(s.c_str(), &end, 0);
-    // X11 ids have 29 bits; anything else is not a window.
-    if (!end || *end != '\0' || s[0] == '-' || id == 0 || id > 0x1FFFFFFFull)
-        return 0;
-    return id;
+    const std::optional<int32_t> id = config::StrToInt(text);
+    return id && *id > 0 && *id <= 0x1FFFFFFF ? static_cast<uint64_t>(*id) : 0;
 }
 
 uint64_t XScreenSaverWindowId()

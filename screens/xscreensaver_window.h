@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-// The window id in XSCREENSAVER_WINDOW (decimal or 0x hex); 0 when it is unset or not a
-// window id.
-uint64_t XScreenSaverWindowId();
-// The same rule for a given text.
+// A window id as the command line, XSCREENSAVER_WINDOW and -window-id give it: an integer
+// by the settings' rules (decimal, "0x" or "$" hex) that can name an X11 window (positive,
+// 29 bits); 0 for any other text.
 uint64_t ParseWindowId(std::string_view text);
+// The window id in XSCREENSAVER_WINDOW; 0 when it is unset or not a window id.
+uint64_t XScreenSaverWindowId();

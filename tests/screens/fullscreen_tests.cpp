@@ -114,6 +114,7 @@ TEST(ParseWindowId, DecimalOrHexWindowIdsOnly)
     } cases[] = {
         {"0x1a00007", 0x1a00007}, {"0X2E", 0x2e}, {"4194310", 4194310}, {"", 0},        {"abc", 0},
         {"-5", 0},                {"0x", 0},      {"12z", 0},           {"0", 0},       {"0x20000000", 0},
+        {"$1a00007", 0x1a00007},  {"0xffffffff", 0},  // the settings' "$" hex; all 32 bits make -1, no window
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
