@@ -19,7 +19,7 @@
 #include "imaging/format_registry.h"
 #include "platform/random.h"
 #include "platform/services.h"
-#include "screens/inverted_picture.h"
+#include "screens/encrypted_picture.h"
 
 namespace {
 
@@ -36,13 +36,13 @@ struct SpeedEntry {
 // EffectSpeed2 1..5; other values leave the control's own Step and Delay.
 constexpr SpeedEntry kSpeeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 
-// A picture of the show, fitted into fit. A scrambled one is restored in memory and decoded
+// A picture of the show, fitted into fit. An encrypted one is decrypted in memory and decoded
 // from there: no copy of the picture on disk.
-imaging::Picture ReadShowPicture(const std::string& file, bool scrambled, imaging::FitBox fit)
+imaging::Picture ReadShowPicture(const std::string& file, bool encrypted, imaging::FitBox fit)
 {
-    if (!scrambled)
+    if (!encrypted)
         return imaging::LoadPicture(file, fit);
-    const std::vector<uint8_t> bytes = ReadInvertedFile(file);
+    const std::vector<uint8_t> bytes = ReadEncryptedPicture(file);
     return imaging::DecodePicture(bytes, imaging::PictureExtension(file), file, fit);
 }
 
@@ -199,27 +199,27 @@ void TRunPelmoscreen::ChooseUpcoming()
         m_upcoming = next;
         if (!next.splash && !FileExists(next.file))
             return;
-        const bool scrambled = !next.splash && SaverSetting.ImageEncrypt;
-        m_readAhead.Request(ReadKey(next.file, scrambled), [file = next.file, scrambled, fit = ShowControl->SmoothFitBox()] {
-            return ReadShowPicture(file, scrambled, fit);
+        const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
+        m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit = ShowControl->SmoothFitBox()] {
+            return ReadShowPicture(file, encrypted, fit);
         });
     } catch (const std::exception&) {
         // The tick chooses again and reads on the GUI thread.
     }
 }
 
-std::string TRunPelmoscreen::ReadKey(const std::string& file, bool scrambled) const
+std::string TRunPelmoscreen::ReadKey(const std::string& file, bool encrypted) const
 {
     const imaging::FitBox fit = ShowControl->SmoothFitBox();
-    return (scrambled ? "scrambled " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) + " " + file;
+    return (encrypted ? "encrypted " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) + " " + file;
 }
 
-void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool scrambled)
+void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
 {
-    const std::string key = ReadKey(file, scrambled);
+    const std::string key = ReadKey(file, encrypted);
     ShowControl->LoadPicture(
         [&] {
-            return m_readAhead.Take(key, [&] { return ReadShowPicture(file, scrambled, ShowControl->SmoothFitBox()); });
+            return m_readAhead.Take(key, [&] { return ReadShowPicture(file, encrypted, ShowControl->SmoothFitBox()); });
         },
         file);
 }

@@ -64,12 +64,12 @@ private:
     bool SplashPending() const;
     void UpdateCaption();
     void ChooseUpcoming();
-    void LoadUpcoming(const std::string& file, bool scrambled);
-    std::string ReadKey(const std::string& file, bool scrambled) const;
+    void LoadUpcoming(const std::string& file, bool encrypted);
+    std::string ReadKey(const std::string& file, bool encrypted) const;
 
     // The picture the next tick shows: chosen as soon as the transition before it ended
     // (the random order draws then, as no other draw comes between) and read in the
-    // background meanwhile. A splash is shown as it is; a picture scrambled when the
+    // background meanwhile. A splash is shown as it is; a picture encrypted when the
     // settings say so.
     struct Upcoming {
         bool splash = false;

@@ -17,7 +17,7 @@
 #include "platform/background_work.h"
 #include "platform/random.h"
 #include "platform/testing/test_platform.h"
-#include "screens/inverted_picture.h"
+#include "screens/encrypted_picture.h"
 #include "screens/run_pelmoscreen.h"
 #include "tests/config/temp_folder.h"
 #include "tests/transitions/fake_host.h"
@@ -574,13 +574,13 @@ TEST_F(RunPelmoscreenTest, EmptyListHaltsWithoutShowingEvenTheSplash)
     EXPECT_EQ(ticks.size(), 1u);
 }
 
-TEST_F(RunPelmoscreenTest, InvertedPicturesAreDecodedFromMemory)
+TEST_F(RunPelmoscreenTest, EncryptedPicturesAreDecodedFromMemory)
 {
     std::string a = PngBytes(kW, kH, RGB(200, 0, 0));
     for (char& ch : a)
         ch = static_cast<char>(~ch);
     SaverSetting.PictureList.push_back(folder.Write("a.png", a));
-    AddPicture("plain.png", RGB(0, 200, 0));  // not inverted: unreadable when ImageEncrypt is on
+    AddPicture("plain.png", RGB(0, 200, 0));  // not encrypted: unreadable when ImageEncrypt is on
     SaverSetting.ImageEncrypt = true;
     const auto before = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
     Start();
