@@ -1,5 +1,7 @@
 #include "config/section_values.h"
 
+#include "base/ascii.h"
+
 namespace {
 
 std::string FoldedKey(std::string_view key)
@@ -8,7 +10,7 @@ std::string FoldedKey(std::string_view key)
     if (first == std::string_view::npos)
         return {};
     const size_t last = key.find_last_not_of(" \t");
-    return config::LowerAscii(key.substr(first, last - first + 1));
+    return LowerAscii(key.substr(first, last - first + 1));
 }
 
 }  // namespace
