@@ -19,7 +19,6 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
-#include "music/media_player.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/background_work.h"
@@ -37,7 +36,7 @@ int main(int argc, char** argv)
     }
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
-    music::SetMediaPlayerFactory(platform_sdl::CreateSdlMediaPlayer);
+    platform_sdl::InstallSdlMediaPlayers();
     InstallWindowLayerHooks();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. A bare name was found through PATH

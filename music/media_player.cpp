@@ -1,25 +1,13 @@
 #include "music/media_player.h"
 
+#include "platform/services.h"
+
 namespace music {
-
-namespace {
-
-MediaPlayerFactory& Factory()
-{
-    static MediaPlayerFactory factory;
-    return factory;
-}
-
-}  // namespace
-
-void SetMediaPlayerFactory(MediaPlayerFactory factory)
-{
-    Factory() = std::move(factory);
-}
 
 std::unique_ptr<TMediaPlayer> CreateMediaPlayerInstance()
 {
-    return Factory() ? Factory()() : nullptr;
+    platform::MediaPlayerFactory* players = platform::Services().mediaPlayers;
+    return players ? players->Create() : nullptr;
 }
 
 }  // namespace music

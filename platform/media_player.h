@@ -7,6 +7,7 @@
 // whether the file played to its end or playback was stopped. A play replaced by
 // Close or a new Play notifies nothing.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,14 @@ public:
     virtual void Play() = 0;   // plays the open file from its start
     virtual void Stop() = 0;
     virtual TMPModes Mode() = 0;
+};
+
+// Makes the media players: the product's play through SDL (platform/sdl), tests install a
+// fake. Installed in the services; called on the GUI thread, and the caller owns the player.
+class MediaPlayerFactory {
+public:
+    virtual ~MediaPlayerFactory() = default;
+    virtual std::unique_ptr<TMediaPlayer> Create() = 0;
 };
 
 }  // namespace platform

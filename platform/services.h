@@ -14,6 +14,7 @@ class PasswordProvider;
 class InstanceLock;
 class FileOwnership;
 class BackgroundWork;
+class MediaPlayerFactory;
 
 struct ServiceSet {
     Clock* clock = nullptr;
@@ -25,6 +26,7 @@ struct ServiceSet {
     InstanceLock* instanceLock = nullptr;
     FileOwnership* files = nullptr;
     BackgroundWork* background = nullptr;
+    MediaPlayerFactory* mediaPlayers = nullptr;
 };
 
 // The installed services. Pointers not installed are null.

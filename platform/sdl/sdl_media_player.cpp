@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/sdl/gui_notifier.h"
+#include "platform/services.h"
 
 namespace platform_sdl {
 
@@ -143,6 +144,16 @@ private:
 std::unique_ptr<platform::TMediaPlayer> CreateSdlMediaPlayer()
 {
     return std::make_unique<SdlMediaPlayer>();
+}
+
+void InstallSdlMediaPlayers()
+{
+    class Factory final : public platform::MediaPlayerFactory {
+        std::unique_ptr<platform::TMediaPlayer> Create() override { return CreateSdlMediaPlayer(); }
+    };
+    // Never destroyed: a player made late at exit still finds it.
+    static auto* factory = new Factory;
+    platform::Services().mediaPlayers = factory;
 }
 
 }  // namespace platform_sdl

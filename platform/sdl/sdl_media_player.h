@@ -14,5 +14,7 @@
 namespace platform_sdl {
 
 std::unique_ptr<platform::TMediaPlayer> CreateSdlMediaPlayer();
+// Installs the factory of SDL media players in the services.
+void InstallSdlMediaPlayers();
 
 }  // namespace platform_sdl

@@ -81,6 +81,11 @@ private:
     std::vector<int> m_pending;
 };
 
+class FakeMediaPlayers final : public platform::MediaPlayerFactory {
+public:
+    std::unique_ptr<TMediaPlayer> Create() override { return std::make_unique<FakeMediaPlayer>(); }
+};
+
 class PlaylistTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +98,7 @@ protected:
         platform::Services().libraries = &loader;
         g_started.clear();
         FakeMediaPlayer::refused.clear();
-        SetMediaPlayerFactory([] { return std::make_unique<FakeMediaPlayer>(); });
+        platform::Services().mediaPlayers = &players;
         dir = fs::temp_directory_path() / ("playlist_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
@@ -105,7 +110,7 @@ protected:
         ResetPlaylist();
         StopMusic();
         FreeMusicPlayers();
-        SetMediaPlayerFactory(nullptr);
+        platform::Services().mediaPlayers = nullptr;
         Mp3ThroughMediaPlayer = false;
         DecoderFolders.clear();
         platform::Rng().Unpin();
@@ -142,6 +147,7 @@ protected:
 
     platform::testing::TestPlatform platform;
     testing_music::FakeDecoderLoader loader;
+    FakeMediaPlayers players;
     fs::path dir;
 };
 
