@@ -85,7 +85,7 @@ TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
         ShowControl->SetStretchFine(false);
         m_isPreview = Preview;
         ShowControl->SetShowSettings(ShowSettingsOf(SaverSetting, Preview));
-        ShowControl->OnComplete = [this](TCustomPelmoscreen& sender) { TransitionComplete(sender); };
+        ShowControl->Events().OnComplete = [this](TCustomPelmoscreen& sender) { TransitionComplete(sender); };
         m_currentFile.clear();
         m_currentIndex = -1;
         platform::TimerFactory* timers = platform::Services().timers;
@@ -107,7 +107,7 @@ TRunPelmoscreen::~TRunPelmoscreen()
 {
     PictureTimer.reset();
     if (ShowControl)
-        ShowControl->OnComplete = nullptr;
+        ShowControl->Events().OnComplete = nullptr;
     ShowControl.reset();
 }
 
@@ -200,7 +200,8 @@ void TRunPelmoscreen::ChooseUpcoming()
         if (!next.splash && !FileExists(next.file))
             return;
         const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
-        m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit = ShowControl->SmoothFitBox()] {
+        const imaging::FitBox fit = ShowControl->Preparer().SmoothFitBox();
+        m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit] {
             return ReadShowPicture(file, encrypted, fit);
         });
     } catch (const std::exception&) {
@@ -210,7 +211,7 @@ void TRunPelmoscreen::ChooseUpcoming()
 
 std::string TRunPelmoscreen::ReadKey(const std::string& file, bool encrypted) const
 {
-    const imaging::FitBox fit = ShowControl->SmoothFitBox();
+    const imaging::FitBox fit = ShowControl->Preparer().SmoothFitBox();
     return (encrypted ? "encrypted " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) + " " + file;
 }
 
@@ -219,7 +220,8 @@ void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
     const std::string key = ReadKey(file, encrypted);
     ShowControl->LoadPicture(
         [&] {
-            return m_readAhead.Take(key, [&] { return ReadShowPicture(file, encrypted, ShowControl->SmoothFitBox()); });
+            return m_readAhead.Take(
+                key, [&] { return ReadShowPicture(file, encrypted, ShowControl->Preparer().SmoothFitBox()); });
         },
         file);
 }

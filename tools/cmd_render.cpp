@@ -1,5 +1,5 @@
 // imagesaver-tool render: one frame of an effect (or every frame of a transition), drawn
-// by the show control's own renderer with OLD as what the control showed and NEW as its
+// by the show's own frame composer with OLD as what the show showed and NEW as its next
 // picture.
 #include <charconv>
 #include <cstdio>
@@ -81,7 +81,7 @@ int Render(const std::vector<std::string>& args)
         for (;;) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%03d.png", p);
-            imaging::SavePng(renderer.Control().ScreenBitmap(), std::filesystem::path(framesDir) / name);
+            imaging::SavePng(renderer.Current(), std::filesystem::path(framesDir) / name);
             if (p == 100)
                 break;
             p = std::min<int32_t>(p + static_cast<int32_t>(step), 100);

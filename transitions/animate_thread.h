@@ -1,10 +1,10 @@
 #pragma once
 // The worker that paces a threaded transition of the show control. It never draws: each
-// frame it asks the GUI thread to run the control's AdvanceFrame and waits for it, then
-// sleeps the rest of the frame's Delay. When its loop ends it has the GUI thread run the
-// control's termination handler (FinishTransition) and finishes.
+// frame it asks the GUI thread to run the transition clock's AdvanceFrame and waits for
+// it, then sleeps the rest of the frame's Delay. When its loop ends it has the GUI thread
+// run the clock's termination handler and finishes.
 //
-// Created and joined on the GUI thread. The control joins it only after Finished(), or
+// Created and joined on the GUI thread. The clock joins it only after Finished(), or
 // while serving the GUI-thread calls it may still be waiting on.
 #include <atomic>
 #include <condition_variable>
@@ -14,7 +14,7 @@
 
 class TAnimateThread;
 
-// What the worker drives: the show control, seen through the few steps the worker needs.
+// What the worker drives: the transition clock, seen through the few steps the worker needs.
 // AdvanceFrame, DrawEndFrame and ThreadEnded run on the GUI thread (through
 // platform::GuiThread::RunAndWait); the others are read by the worker itself and must be
 // safe to read from it.

@@ -7,7 +7,7 @@
 // (transitions/effect_families.h), and the catalogue (transitions/effect_catalogue.h)
 // joins the names of all 150 effects with the rules that exist.
 //
-// Kinds, and how the renderer applies them (see TCustomPelmoscreen::RenderFrame):
+// Kinds, and how the frame composer applies them (see ComposeTransitionFrame):
 // - copy (1..57): the rule sets DestRect / SourceRect, both (0, 0, W, H) on entry.
 //   Earlier pieces it draws itself with CopyPiece / MirrorPiece below, which also
 //   invalidate them. The renderer copies the final piece, SourceRect of the new

@@ -162,6 +162,17 @@ constexpr const char* kNames[kEffectCount + 1] = {
     "Rotational star",  // 150
 };
 
+bool HasFunctionOfKind(const EffectRule& rule)
+{
+    switch (rule.Kind) {
+    case EffectKind::Copy: return rule.Copy != nullptr;
+    case EffectKind::Region: return rule.RegionOf != nullptr;
+    case EffectKind::Pixel: return rule.Pixel != nullptr;
+    case EffectKind::Procedure: return rule.Proc != nullptr;
+    }
+    return false;
+}
+
 struct Catalogue {
     std::array<const EffectRule*, kEffectCount + 1> rules{};
     std::array<TEffect, kEffectCount + 1> effects{};
@@ -173,16 +184,17 @@ struct Catalogue {
                                         CurvedDiagonalEffects, SpeckleBlindEffects,       FadePivotPushEffects};
         for (Family family : kFamilies) {
             for (const EffectRule& rule : family()) {
-                // A rule under the wrong number or kind is a programming error of its
-                // family: refuse it at start rather than render something else.
-                if (rule.Number < 1 || rule.Number > kEffectCount || rules[rule.Number] ||
-                    rule.Kind != KindOfEffect(rule.Number))
+                // A rule under a number out of range or taken, or without the function of
+                // its kind, is a programming error of its family: refuse it at start
+                // rather than render something else.
+                if (rule.Number < 1 || rule.Number > kEffectCount || rules[rule.Number] || !HasFunctionOfKind(rule))
                     throw std::logic_error("effect rule " + std::to_string(rule.Number) + " is misplaced");
                 rules[rule.Number] = &rule;
             }
         }
         for (int32_t n = 0; n <= kEffectCount; ++n)
-            effects[n] = TEffect{kNames[n], rules[n] && rules[n]->Kind == EffectKind::Procedure ? rules[n]->Proc : nullptr};
+            effects[n] =
+                TEffect{kNames[n], rules[n] && rules[n]->Kind == EffectKind::Procedure ? rules[n]->Proc : nullptr};
     }
 };
 
@@ -209,13 +221,9 @@ const EffectRule* FindEffectRule(int32_t number)
     return number >= 1 && number <= kEffectCount ? TheCatalogue().rules[number] : nullptr;
 }
 
-EffectKind KindOfEffect(int32_t number)
+std::optional<EffectKind> KindOfEffect(int32_t number)
 {
-    if (number >= 1 && number <= 57)
-        return EffectKind::Copy;
-    if (number >= 118 && number <= 122)
-        return EffectKind::Pixel;
-    if (number >= 128)
-        return EffectKind::Procedure;
-    return EffectKind::Region;
+    if (const EffectRule* rule = FindEffectRule(number))
+        return rule->Kind;
+    return std::nullopt;
 }

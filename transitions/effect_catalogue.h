@@ -7,6 +7,7 @@
 // Built on first use from constant tables; read-only afterwards, so any thread may read it.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "config/effect_numbers.h"
 #include "transitions/effect.h"
@@ -24,5 +25,5 @@ const char* EffectName(int32_t number);
 // has no rule for it yet.
 const EffectRule* FindEffectRule(int32_t number);
 
-// The kind each number belongs to (fixed by the number, whether or not a rule exists).
-EffectKind KindOfEffect(int32_t number);
+// The kind of effect number, as its rule says; nothing for a number without a rule.
+std::optional<EffectKind> KindOfEffect(int32_t number);

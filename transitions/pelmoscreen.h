@@ -6,17 +6,20 @@
 // (Left, Top) with its own Width x Height, is opaque, and is painted by the host calling
 // HandlePaint and then copying PaintBuffer() to the screen.
 //
+// It owns four parts and joins them:
+// - the viewport (transitions/viewport.h): its place in the host and what to repaint;
+// - the transition clock (transitions/transition_clock.h): progress, step and pace,
+//   threaded or not;
+// - the frame composer (transitions/frame_composer.h): the frame at a progress, and the
+//   paint buffer from the frame and the background;
+// - the picture preparer (transitions/picture_preparer.h): the next picture, loaded,
+//   fitted, composed and padded.
+//
 // Threads. Every frame, state change and event runs on the GUI thread (the thread that
-// created the control). With Threaded on, a TAnimateThread paces the frames: it never
-// draws, but asks the GUI thread to run each frame (platform::GuiThread::RunAndWait),
-// waits for it, and sleeps the rest of the frame's Delay. It only reads the flags
-// Manual, Stopping, Reverse, Progress and Delay, which are atomic for that reason. Stop
-// and the destructor wait for the worker while serving its pending calls, so the two
-// threads cannot lock up.
+// created the control); the clock's worker only paces the frames.
 //
 // Frames. Each frame starts from the old picture, lets the effect add the visible part
 // of the new picture, invalidates what changed and has the host repaint it at once.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,63 +27,64 @@
 #include <span>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/color.h"
 #include "graphics/rect.h"
-#include "graphics/region.h"
-#include "imaging/decoder.h"
 #include "platform/control_host.h"
-#include "platform/text_painter.h"
-#include "transitions/animate_thread.h"
+#include "transitions/frame_composer.h"
 #include "transitions/picture_holder.h"
+#include "transitions/picture_preparer.h"
 #include "transitions/show_settings.h"
+#include "transitions/transition_clock.h"
+#include "transitions/viewport.h"
 
 // The effect number, 0..150; 0 is "no effect".
 using TShowStyle = uint8_t;
 
-enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
-
-// Stored and handed to the worker; the standard thread library offers no priorities, so
-// the worker runs at the process's normal priority whatever is chosen.
-enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
-
-// The alignments the show is used with: none (Left, Top, Width, Height as set) or the
-// whole client area of the host.
-enum TAlign : uint8_t { alNone, alClient };
-
 class TCustomPelmoscreen;
 
 using TNotifyEvent = std::function<void(TCustomPelmoscreen& Sender)>;
-// Picture is the new picture (NewBitmap), Screen the frame being composed (ScreenBitmap).
+// Picture is the new picture, Screen the frame being composed (ScreenBitmap).
 using TCustomDrawEvent = std::function<void(TCustomPelmoscreen& Sender, const Bitmap& Picture, Bitmap& Screen)>;
 
-class TCustomPelmoscreen : private AnimateTarget {
+// The control's event handlers; an empty one is not called. None is called while the
+// control is being destroyed.
+struct TPelmoscreenEvents {
+    TNotifyEvent OnChange;    // the picture changed
+    TNotifyEvent OnProgress;  // a frame was rendered
+    TNotifyEvent OnComplete;  // a transition ran to its end (never after Stop)
+    // Draws the frames of style 0 instead of jumping to the end.
+    TCustomDrawEvent OnCustomDraw;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
+    TCustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame;
+};
+
+class TCustomPelmoscreen : private ClockListener {
 public:
     // host may be nullptr: the control then composes frames and paint buffers but
-    // invalidates and repaints nothing (the effect renderer of the tools).
+    // invalidates and repaints nothing.
     explicit TCustomPelmoscreen(platform::ControlHost* host = nullptr);
     virtual ~TCustomPelmoscreen();
     TCustomPelmoscreen(const TCustomPelmoscreen&) = delete;
     TCustomPelmoscreen& operator=(const TCustomPelmoscreen&) = delete;
 
-    // --- Placement in the host (platform behaviour of a graphic control) ---
-    int32_t Left() const { return m_left; }
-    int32_t Top() const { return m_top; }
-    int32_t Width() const { return m_width; }
-    int32_t Height() const { return m_height; }
-    TRect ClientRect() const { return TRect{0, 0, m_width, m_height}; }
+    // --- Placement in the host ---
+    int32_t Left() const { return m_view.Left(); }
+    int32_t Top() const { return m_view.Top(); }
+    int32_t Width() const { return m_view.Width(); }
+    int32_t Height() const { return m_view.Height(); }
+    TRect ClientRect() const { return m_view.ClientRect(); }
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
-    void SetWidth(int32_t width) { SetBounds(m_left, m_top, width, m_height); }
-    void SetHeight(int32_t height) { SetBounds(m_left, m_top, m_width, height); }
-    TAlign Align() const { return m_align; }
+    void SetWidth(int32_t width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int32_t height) { SetBounds(Left(), Top(), Width(), height); }
+    TAlign Align() const { return m_view.Align(); }
     void SetAlign(TAlign align);
     // The host tells the control that its client area changed size (for Align).
     void HostResized();
     // Invalidate the whole control; Update: repaint what is invalid now; Refresh: both.
-    void Invalidate();
-    void Update();
+    void Invalidate() { m_view.Invalidate(); }
+    void Update() { m_view.Update(); }
     void Refresh();
 
     // --- Published properties ---
@@ -95,53 +99,64 @@ public:
     PictureHolder& BgPictureRef() { return m_bgPicture; }
     bool Center() const { return m_center; }
     void SetCenter(bool value);
-    uint16_t Delay() const { return m_delay; }
-    void SetDelay(uint16_t value) { m_delay = value; }
-    bool Manual() const { return m_manual; }
-    void SetManual(bool value);
+    uint16_t Delay() const { return m_clock.Delay(); }
+    void SetDelay(uint16_t value) { m_clock.SetDelay(value); }
+    bool Manual() const { return m_clock.Manual(); }
+    void SetManual(bool value) { m_clock.SetManual(value); }
     const PictureHolder& Picture() const { return m_picture; }
     void SetPicture(const PictureHolder* value) { m_picture.Assign(value); }
-    // The picture to change to, for assigning a graphic directly (fires PictureChanged).
+    // The picture to change to, for assigning a graphic directly (fires OnChange).
     PictureHolder& PictureRef() { return m_picture; }
-    bool Reverse() const { return m_reverse; }
-    void SetReverse(bool value) { m_reverse = value; }
+    bool Reverse() const { return m_clock.Reverse(); }
+    void SetReverse(bool value) { m_clock.SetReverse(value); }
     bool Stretch() const { return m_stretch; }
     void SetStretch(bool value);
     bool StretchFine() const { return m_stretchFine; }
     void SetStretchFine(bool value);
-    uint16_t Step() const { return m_step; }
-    void SetStep(uint16_t value);
+    uint16_t Step() const { return m_clock.Step(); }
+    void SetStep(uint16_t value) { m_clock.SetStep(value); }
     TShowStyle Style() const { return m_style; }
     void SetStyle(TShowStyle value) { m_style = value; }
-    bool Threaded() const { return m_threaded; }
-    void SetThreaded(bool value) { m_threaded = value; }
-    TThreadPriority ThreadPriority() const { return m_threadPriority; }
-    void SetThreadPriority(TThreadPriority value) { m_threadPriority = value; }
+    bool Threaded() const { return m_clock.Threaded(); }
+    void SetThreaded(bool value) { m_clock.SetThreaded(value); }
+    TThreadPriority ThreadPriority() const { return m_clock.ThreadPriority(); }
+    void SetThreadPriority(TThreadPriority value) { m_clock.SetThreadPriority(value); }
 
-    TNotifyEvent OnChange, OnProgress, OnComplete;
-    TCustomDrawEvent OnCustomDraw;
-    TNotifyEvent OnMouseEnter, OnMouseLeave;
-    TCustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame;
+    TPelmoscreenEvents& Events() { return m_events; }
 
-    // --- Public state and operations ---
-    uint8_t Progress() const { return m_progress; }
-    // The frame producer: clamps to 100; renders the frame when Running and the value differs.
-    void SetProgress(int32_t value);
-    bool Running() const { return m_running; }
+    // --- The show's settings and the next picture ---
+    const TShowSettings& ShowSettings() const { return m_preparer.Settings(); }
+    // Takes the colour and the speed at once; the rest counts from the next picture loaded.
+    void SetShowSettings(TShowSettings settings);
+    // The caption of the next picture prepared.
+    const std::string& CaptionText() const { return m_preparer.CaptionText(); }
+    void SetCaptionText(std::string text) { m_preparer.SetCaptionText(std::move(text)); }
+    // Loads and prepares the next picture; never raises. A picture that cannot be read
+    // leaves the one before.
+    void LoadPicture(const std::string& fileName) { m_preparer.Load(fileName); }
+    // The same from the bytes of a file named fileName (decoded by its extension).
+    void LoadPicture(std::span<const uint8_t> data, const std::string& fileName) { m_preparer.Load(data, fileName); }
+    // The same with the picture that read gives (read before, in the background); an
+    // error read raises leaves the previous picture, as above.
+    void LoadPicture(const std::function<imaging::Picture()>& read, const std::string& fileName)
+    {
+        m_preparer.Load(read, fileName);
+    }
+    const PicturePreparer& Preparer() const { return m_preparer; }
+
+    // --- Transitions ---
+    uint8_t Progress() const { return m_clock.Progress(); }
+    // The frame producer: clamps to 0..100; renders the frame when Running and the value
+    // differs.
+    void SetProgress(int32_t value) { m_clock.SetProgress(value); }
+    bool Running() const { return m_clock.Running(); }
     // Starts a transition from what the control shows to Picture. Raises the error of a
     // failed preparation, or of a failed frame of the unthreaded loop.
     void Start();
     // Ends the running transition where it is; never fires OnComplete.
-    void Stop();
+    void Stop() { m_clock.Stop(); }
     // Forgets the shown frame so that only the background shows.
     void ClearScreen();
-    // Loads and prepares the next picture; never raises.
-    void LoadPicture(const std::string& fileName);
-    // The same from the bytes of a file named fileName (decoded by its extension).
-    void LoadPicture(std::span<const uint8_t> data, const std::string& fileName);
-    // The same with the picture that read gives (read before, in the background); an
-    // error read raises leaves the previous picture, as above.
-    void LoadPicture(const std::function<imaging::Picture()>& read, const std::string& fileName);
 
     // The frame (what the control shows), the last composed client image, and where the
     // frame sits in the client area when not stretched.
@@ -149,21 +164,10 @@ public:
     const Bitmap& PaintBuffer() const { return m_paintBuffer; }
     TRect PictureBounds() const { return m_pictureBounds; }
     bool Painting() const { return m_painting; }
-    bool Stopping() const { return m_stopping; }
+    bool Stopping() const { return m_clock.Stopping(); }
     bool Destroying() const { return m_destroying; }
     // The worker of the running threaded transition, if any.
-    bool HasAnimateThread() const { return m_animateThread != nullptr; }
-
-    // --- The show's settings, and the state of picture preparation ---
-    const TShowSettings& ShowSettings() const { return m_show; }
-    // Takes the colour and the speed at once; the rest counts from the next picture loaded.
-    void SetShowSettings(TShowSettings settings);
-    // The caption of the next picture prepared.
-    const std::string& CaptionText() const { return m_captionText; }
-    void SetCaptionText(std::string text) { m_captionText = std::move(text); }
-    TRect PictureRect{};
-    bool PrepareOnLoad = true;
-    std::unique_ptr<PictureHolder> PreviousPicture;
+    bool HasAnimateThread() const { return m_clock.HasWorker(); }
 
     // --- Messages from the host ---
     // The paint request for update (client coordinates): composes PaintBuffer where
@@ -171,59 +175,41 @@ public:
     // then copies PaintBuffer (leaving out the show's TransparentModeColor when it asks).
     void HandlePaint(const TRect& update);
     void HandlePaint() { HandlePaint(ClientRect()); }
-    void MouseEnter();
-    void MouseLeave();
-
-    // --- Inside the control and its thread ---
-    void PrepareTransition();
-    void Animate();
-    void AdvanceFrame() override;
-    void RenderFrame();
-    // The frame at the end of the run drawn plainly: the new picture whole (the old one
-    // when run in reverse), without the effect or the frame handlers.
-    void DrawEndFrame() override;
-    void FinishTransition();
-    void InvalidateFrameRect(TRect r);
-    void SizeToPicture();
-    void UpdatePlacement();
-    static TRect FitRect(const TRect& s, const TRect& b);
-    static void TileDraw(Bitmap& canvas, const TRect& r, const imaging::Picture* graphic, const Region* clip = nullptr);
-    virtual void Paint(const TRect& update);
-    void FitPicture(TImageSize mode);
-    void ComposeBackground();
-    void ComposeCaption();
-    void DrawCaption(Bitmap& canvas);
-    void PadPicture();
-    void PrepareLoadedPicture();
-    // The box the next picture will be fitted into when it is shrunk smoothly; else none.
-    imaging::FitBox SmoothFitBox() const;
-
-protected:
-    virtual void PictureChanged();
-    void BgPictureChanged();
-    void Resized();
+    void MouseEnter() { Fire(m_events.OnMouseEnter); }
+    void MouseLeave() { Fire(m_events.OnMouseLeave); }
 
 private:
+    // What the preparer sees of the control.
+    struct PreparationView : PreparationHost {
+        explicit PreparationView(const TCustomPelmoscreen& control) : control(control) {}
+        int32_t ClientWidth() const override { return control.Width(); }
+        int32_t ClientHeight() const override { return control.Height(); }
+        TColor Color() const override { return control.m_color; }
+        platform::TextPainter* Text() const override { return control.m_view.Text(); }
+        const TCustomPelmoscreen& control;
+    };
+
     bool OnGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
-    // The worker's view of the control.
-    bool KeepAnimating() const override { return !m_manual && !m_stopping; }
-    uint32_t FrameDelay() const override { return m_delay; }
-    bool AtEnd() const override { return m_reverse ? m_progress == 0 : m_progress == 100; }
-    // The worker's termination handler: forgets the worker, then FinishTransition.
-    void ThreadEnded(TAnimateThread* thread) override;
+    // The clock's listener.
+    void ProgressMoved(int32_t from) override;
+    void DrawEndFrame() override;
+    void TransitionEnded(bool completed) override;
+
+    void PrepareTransition();
+    void RenderFrame();
     void FreeTransitionBitmaps();
-    void RunUnthreadedLoop();
-    void WaitForThread(const std::shared_ptr<TAnimateThread>& thread);
-    void JoinFinishedThreads(bool all);
+    void InvalidateFrameRect(const TRect& r);
+    void SizeToPicture();
+    void UpdatePlacement();
+    void PictureChanged();
+    void BgPictureChanged();
+    void Resized();
     void Fire(const TNotifyEvent& event);
-    Bitmap ControlSizedBitmap() const;
-    void AssignPicture(Bitmap bitmap) { m_picture.Assign(std::move(bitmap)); }
+    PaintLayout Layout() const;
 
-    platform::ControlHost* m_host;
     std::thread::id m_guiThread;
-
-    int32_t m_left = 0, m_top = 0, m_width = 100, m_height = 100;
-    TAlign m_align = alNone;
+    Viewport m_view;
+    TransitionClock m_clock{*this};
     TColor m_color = clWhite;
 
     PictureHolder m_picture, m_bgPicture;
@@ -232,42 +218,22 @@ private:
     bool m_center = false;
     bool m_stretch = false;
     bool m_stretchFine = false;
-    bool m_threaded = true;
-    TThreadPriority m_threadPriority = tpNormal;
-    std::atomic<bool> m_manual{false};
     TShowStyle m_style = 101;
-    uint16_t m_step = 4;
-    std::atomic<uint16_t> m_delay{30};
-    std::atomic<uint8_t> m_progress{0};
-    std::atomic<bool> m_reverse{false};
-    bool m_running = false;
     bool m_painting = false;
-    std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
-    bool m_looping = false;  // the unthreaded loop is active
+    TPelmoscreenEvents m_events;
 
     Bitmap m_screenBitmap, m_paintBuffer;
     std::unique_ptr<Bitmap> m_oldBitmap, m_newBitmap;
     std::recursive_mutex m_screenLock;  // the frame canvas's lock
     TRect m_pictureBounds{};
 
-    TShowSettings m_show;
-    std::string m_captionText;
-
-    std::shared_ptr<TAnimateThread> m_animateThread;
-    std::vector<std::shared_ptr<TAnimateThread>> m_endedThreads;  // left the loop, to be joined
+    PreparationView m_preparationView{*this};
+    PicturePreparer m_preparer{m_picture, m_preparationView};
 };
 
-// The control as the slideshow creates it; everything is public already.
+// The control as the slideshow creates it.
 class TPelmoscreen : public TCustomPelmoscreen {
 public:
     using TCustomPelmoscreen::TCustomPelmoscreen;
 };
-
-// Loads fileName by its extension as the show does: what is not a JPEG, GIF or BMP is
-// flattened onto color. Raises imaging::DecodeError when the file cannot be read. fit lets
-// the decoder give a picture reduced toward that box (see imaging::FitBox).
-imaging::Picture LoadShowPicture(const std::string& fileName, TColor color, imaging::FitBox fit = {});
-// The same from the bytes of a file named fileName.
-imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::string& fileName, TColor color,
-                                 imaging::FitBox fit = {});

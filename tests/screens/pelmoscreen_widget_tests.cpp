@@ -64,7 +64,7 @@ TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
         widget.show();
 
         bool complete = false;
-        control.OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+        control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
         control.Start();
         QElapsedTimer waited;
         waited.start();
@@ -124,7 +124,7 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
                 picture.SetPixel(x, y, x % 2 ? RGB(255, 0, 0) : RGB(255, 0, 255));
         control.PictureRef().Assign(picture);
         bool complete = false;
-        control.OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+        control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
         widget.show();
         control.Start();
         QElapsedTimer waited;

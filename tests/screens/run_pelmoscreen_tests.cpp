@@ -140,11 +140,11 @@ protected:
         driver = std::make_unique<TRunPelmoscreen>(host, preview);
         host.control = driver->ShowControl.get();
         TPelmoscreen& c = *driver->ShowControl;
-        c.OnComplete = [this, &c](TCustomPelmoscreen& sender) {
+        c.Events().OnComplete = [this, &c](TCustomPelmoscreen& sender) {
             completions.push_back(platform.TickCount());
             driver->TransitionComplete(sender);
         };
-        c.OnProgress = [this](TCustomPelmoscreen& sender) {
+        c.Events().OnProgress = [this](TCustomPelmoscreen& sender) {
             // The first frame that adds some of the new picture. (Every transition after
             // the first also renders a starting frame at 0, the old picture alone.)
             if (sender.Progress() == sender.Step())

@@ -117,26 +117,28 @@ TEST(EffectCatalogue, NamesNumbersAndKinds)
     EXPECT_STREQ(Effects()[25].Name, Effects()[34].Name);
     EXPECT_STREQ(EffectName(0), "");
     EXPECT_STREQ(EffectName(151), "");
-    for (int32_t n = 1; n <= kEffectCount; ++n) {
-        EXPECT_GT(std::strlen(Effects()[n].Name), 0u) << n;
-        const EffectRule* rule = FindEffectRule(n);
-        if (rule) {
+    // The kinds by number, as savers have always had them: every effect has its rule, of
+    // the kind its number belongs to.
+    struct Range {
+        int32_t first, last;
+        EffectKind kind;
+    } const ranges[] = {{1, 57, EffectKind::Copy},   {58, 117, EffectKind::Region},
+                        {118, 122, EffectKind::Pixel}, {123, 127, EffectKind::Region},
+                        {128, kEffectCount, EffectKind::Procedure}};
+    for (const Range& range : ranges)
+        for (int32_t n = range.first; n <= range.last; ++n) {
+            EXPECT_GT(std::strlen(Effects()[n].Name), 0u) << n;
+            const EffectRule* rule = FindEffectRule(n);
+            ASSERT_NE(rule, nullptr) << n;
             EXPECT_EQ(rule->Number, n);
-            EXPECT_EQ(rule->Kind, KindOfEffect(n)) << n;
+            EXPECT_EQ(KindOfEffect(n), range.kind) << n;
+            // Only the procedure effects carry a procedure in the catalogue.
+            EXPECT_EQ(Effects()[n].Proc != nullptr, range.kind == EffectKind::Procedure) << n;
         }
-        // Only the procedure effects carry a procedure in the catalogue.
-        if (n < 128) {
-            EXPECT_EQ(Effects()[n].Proc, nullptr) << n;
-        }
+    for (const int32_t n : {0, -1, kEffectCount + 1}) {
+        EXPECT_EQ(FindEffectRule(n), nullptr) << n;
+        EXPECT_EQ(KindOfEffect(n), std::nullopt) << n;
     }
-    for (int32_t n = 1; n <= 17; ++n)
-        EXPECT_NE(FindEffectRule(n), nullptr) << n;
-    EXPECT_EQ(FindEffectRule(0), nullptr);
-    EXPECT_EQ(KindOfEffect(57), EffectKind::Copy);
-    EXPECT_EQ(KindOfEffect(58), EffectKind::Region);
-    EXPECT_EQ(KindOfEffect(118), EffectKind::Pixel);
-    EXPECT_EQ(KindOfEffect(127), EffectKind::Region);
-    EXPECT_EQ(KindOfEffect(128), EffectKind::Procedure);
 }
 
 TEST(ProgressGeometry, LongerSideScalesShorterFollows)

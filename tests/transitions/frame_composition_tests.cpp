@@ -1,5 +1,6 @@
-// Where the frame sits and how the control paints, and how a picture is prepared before
-// its transition: fits, crop, background, caption, padding, loading by extension.
+// Where the frame sits and how the control paints (the frame composer), and how a picture
+// is prepared before its transition (the picture preparer): fits, crop, background,
+// caption, padding, loading by extension.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,11 +50,8 @@ protected:
         control->SetAlign(alClient);  // 1024 x 768, the host's client area
         control->SetColor(kColor);
         control->SetBgMode(bmNone);
-        show.Color = kColor;
     }
 
-    // Hands the control the settings in show, as the slideshow driver does.
-    void Apply() { control->SetShowSettings(show); }
 
     // A frame shown by the control: a transition without effect to picture.
     void Show(const Bitmap& picture)
@@ -74,10 +72,31 @@ protected:
     platform::testing::TestPlatform platform;
     FakeHost host;
     std::unique_ptr<TPelmoscreen> control;
+};
+
+// What the picture preparer sees: a 1024 x 768 control of kColor, with the fake painter.
+struct FakePreparationHost : PreparationHost {
+    int32_t ClientWidth() const override { return 1024; }
+    int32_t ClientHeight() const override { return 768; }
+    TColor Color() const override { return kColor; }
+    platform::TextPainter* Text() const override { return &text; }
+    mutable FakeTextPainter text;
+};
+
+class PreparationTest : public CompositionTest {
+protected:
+    PreparationTest() { show.Color = kColor; }
+
+    // Hands the preparer the settings in show, as the control does.
+    void Apply() { preparer.SetSettings(show); }
+
+    FakePreparationHost view;
+    PictureHolder picture;
+    PicturePreparer preparer{picture, view};
     TShowSettings show;
 };
 
-TEST_F(CompositionTest, FitPictureModes)
+TEST_F(PreparationTest, FitPictureModes)
 {
     struct Case {
         TImageSize mode;
@@ -93,17 +112,17 @@ TEST_F(CompositionTest, FitPictureModes)
         {shrink, 40000, 10, 1024, 1},
     };
     for (const Case& c : cases) {
-        control->PictureRef().Assign(Plain(c.pw, c.ph, RGB(1, 1, 1)));
-        control->FitPicture(c.mode);
-        EXPECT_EQ(control->Picture().Width(), c.w) << int(c.mode) << " " << c.pw << "x" << c.ph;
-        EXPECT_EQ(control->Picture().Height(), c.h) << int(c.mode) << " " << c.pw << "x" << c.ph;
+        picture.Assign(Plain(c.pw, c.ph, RGB(1, 1, 1)));
+        preparer.FitPicture(c.mode);
+        EXPECT_EQ(picture.Width(), c.w) << int(c.mode) << " " << c.pw << "x" << c.ph;
+        EXPECT_EQ(picture.Height(), c.h) << int(c.mode) << " " << c.pw << "x" << c.ph;
     }
 }
 
 // SmoothScaling: a shrunk picture is its area average (a one-pixel checkerboard turns
 // grey where dropping rows and columns leaves black or white); sizes are those of the
 // plain fit, and enlarging stays the exact copy.
-TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
+TEST_F(PreparationTest, SmoothScalingAveragesWhatItShrinks)
 {
     auto checks = [](int32_t w, int32_t h) {
         Bitmap b(w, h);
@@ -126,9 +145,9 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     for (const Case& c : cases) {
         show.SmoothScaling = c.smooth;
         Apply();
-        control->PictureRef().Assign(checks(c.pw, c.ph));
-        control->FitPicture(c.mode);
-        const Bitmap& p = control->Picture().Graphic().Pixels;
+        picture.Assign(checks(c.pw, c.ph));
+        preparer.FitPicture(c.mode);
+        const Bitmap& p = picture.Graphic().Pixels;
         ASSERT_EQ(p.Width(), 1024);
         ASSERT_EQ(p.Height(), 768);
         int greys = 0, blackOrWhite = 0;
@@ -149,9 +168,9 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
         stripes.Alpha[i] = i % 2 ? 0 : 255;
     show.SmoothScaling = true;
     Apply();
-    control->PictureRef().Assign(std::move(stripes));
-    control->FitPicture(TImageSize::ShrinkToFit);
-    EXPECT_EQ(control->Picture().Graphic().Pixels, Plain(1024, 768, RGB(131, 131, 131)));
+    picture.Assign(std::move(stripes));
+    preparer.FitPicture(TImageSize::ShrinkToFit);
+    EXPECT_EQ(picture.Graphic().Pixels, Plain(1024, 768, RGB(131, 131, 131)));
 
     // A JPEG read at a reduced scale (7/8 here: 963 x 769) fits as the full picture does,
     // 962 x 768, not as the reduced one would (961 x 768).
@@ -160,64 +179,64 @@ TEST_F(CompositionTest, SmoothScalingAveragesWhatItShrinks)
     for (const bool smooth : {false, true}) {
         show.SmoothScaling = smooth;
         Apply();
-        control->LoadPicture(jpeg.string());
-        EXPECT_EQ(RectWidth(control->PictureRect), 962) << smooth;
-        EXPECT_EQ(RectHeight(control->PictureRect), 768) << smooth;
+        preparer.Load(jpeg.string());
+        EXPECT_EQ(RectWidth(preparer.PictureRect()), 962) << smooth;
+        EXPECT_EQ(RectHeight(preparer.PictureRect()), 768) << smooth;
     }
 }
 
-TEST_F(CompositionTest, CropTakesTheMiddle)
+TEST_F(PreparationTest, CropTakesTheMiddle)
 {
-    control->PictureRef().Assign(Coordinates(1600, 600));
-    control->FitPicture(TImageSize::CutCentre);
-    const Bitmap& p = control->Picture().Graphic().Pixels;
+    picture.Assign(Coordinates(1600, 600));
+    preparer.FitPicture(TImageSize::CutCentre);
+    const Bitmap& p = picture.Graphic().Pixels;
     EXPECT_EQ(p.Pixel(0, 83), kColor);
     EXPECT_EQ(CoordinateOf(p.Pixel(0, 84)), (TPoint{288, 0}));
     EXPECT_EQ(CoordinateOf(p.Pixel(1023, 683)), (TPoint{1311, 599}));
     EXPECT_EQ(p.Pixel(1023, 684), kColor);
 }
 
-TEST_F(CompositionTest, RandomPositionOnlyForSmallerPictures)
+TEST_F(PreparationTest, RandomPositionOnlyForSmallerPictures)
 {
     show.RandomPosition = true;
     Apply();
     platform::Rng().SetSeed(42);
-    control->PictureRef().Assign(Plain(1024, 768, RGB(1, 1, 1)));
-    control->ComposeBackground();
+    picture.Assign(Plain(1024, 768, RGB(1, 1, 1)));
+    preparer.ComposeBackground();
     EXPECT_EQ(platform::Rng().Seed(), 42u) << "no random draw for a control-sized picture";
 
-    control->PictureRef().Assign(Plain(24, 68, RGB(1, 1, 1)));
-    control->ComposeBackground();
+    picture.Assign(Plain(24, 68, RGB(1, 1, 1)));
+    preparer.ComposeBackground();
     EXPECT_NE(platform::Rng().Seed(), 42u);
-    EXPECT_EQ(control->Picture().Width(), 1024);
-    EXPECT_EQ(control->Picture().Height(), 768);
+    EXPECT_EQ(picture.Width(), 1024);
+    EXPECT_EQ(picture.Height(), 768);
 }
 
-TEST_F(CompositionTest, BackgroundImageTiledOrStretched)
+TEST_F(PreparationTest, BackgroundImageTiledOrStretched)
 {
     imaging::Picture back;
     back.Pixels = Coordinates(100, 50);
     show.BackImage = std::make_shared<const imaging::Picture>(std::move(back));
     show.BackKind = TBackKind::Tiled;
     Apply();
-    control->PictureRef().Assign(Plain(24, 68, RGB(1, 1, 1)));
-    control->ComposeBackground();
-    const Bitmap& tiled = control->Picture().Graphic().Pixels;
+    picture.Assign(Plain(24, 68, RGB(1, 1, 1)));
+    preparer.ComposeBackground();
+    const Bitmap& tiled = picture.Graphic().Pixels;
     EXPECT_EQ(CoordinateOf(tiled.Pixel(1023, 767)), (TPoint{23, 17}));
     EXPECT_EQ(tiled.Pixel(500, 350), RGB(1, 1, 1));  // the picture, centred
 
     show.BackKind = TBackKind::Stretched;
     Apply();
-    control->PictureRef().Assign(Plain(24, 68, RGB(1, 1, 1)));
-    control->ComposeBackground();
-    const Bitmap& stretched = control->Picture().Graphic().Pixels;
+    picture.Assign(Plain(24, 68, RGB(1, 1, 1)));
+    preparer.ComposeBackground();
+    const Bitmap& stretched = picture.Graphic().Pixels;
     EXPECT_EQ(CoordinateOf(stretched.Pixel(1023, 767)), (TPoint{99, 49}));
 }
 
-TEST_F(CompositionTest, CaptionPositions)
+TEST_F(PreparationTest, CaptionPositions)
 {
-    control->SetCaptionText("0123456789");  // 100 x 20 in the fake painter
-    control->PictureRect = TRect{0, 0, 1024, 576};
+    preparer.SetCaptionText("0123456789");  // 100 x 20 in the fake painter
+    preparer.SetPictureRect(TRect{0, 0, 1024, 576});
     struct Case {
         TCaptionPosition position;
         TPoint at;
@@ -231,68 +250,68 @@ TEST_F(CompositionTest, CaptionPositions)
         show.CaptionPosition = c.position;
         Apply();
         Bitmap canvas(1024, 768);
-        host.text.drawn.clear();
-        control->DrawCaption(canvas);
-        EXPECT_EQ(host.text.drawn, std::vector<TPoint>{c.at}) << int(c.position);
+        view.text.drawn.clear();
+        preparer.DrawCaption(canvas);
+        EXPECT_EQ(view.text.drawn, std::vector<TPoint>{c.at}) << int(c.position);
     }
     show.CaptionPosition = TCaptionPosition::AtXY;
     show.CaptionX = 5000;
     show.CaptionY = -3;
     Apply();
     Bitmap canvas(1024, 768);
-    host.text.drawn.clear();
-    control->DrawCaption(canvas);
-    EXPECT_EQ(host.text.drawn, std::vector<TPoint>{(TPoint{924, 0})});
+    view.text.drawn.clear();
+    preparer.DrawCaption(canvas);
+    EXPECT_EQ(view.text.drawn, std::vector<TPoint>{(TPoint{924, 0})});
 
     // Clamped into the control: below a full-height picture is off the bottom.
     show.CaptionPosition = TCaptionPosition::BelowPicture;
     Apply();
-    control->PictureRect = TRect{0, 0, 1024, 768};
-    host.text.drawn.clear();
-    control->DrawCaption(canvas);
-    EXPECT_EQ(host.text.drawn, std::vector<TPoint>{(TPoint{462, 738})});
+    preparer.SetPictureRect(TRect{0, 0, 1024, 768});
+    view.text.drawn.clear();
+    preparer.DrawCaption(canvas);
+    EXPECT_EQ(view.text.drawn, std::vector<TPoint>{(TPoint{462, 738})});
 
     // ComposeCaption draws onto a control-sized copy of the picture.
     show.CaptionPosition = TCaptionPosition::Top;
     Apply();
-    control->PictureRef().Assign(Plain(200, 100, RGB(1, 1, 1)));
-    control->ComposeCaption();
-    EXPECT_EQ(control->Picture().Width(), 1024);
-    EXPECT_EQ(control->Picture().Graphic().Pixels.Pixel(462, 10), clBlack);  // the caption's colour
-    EXPECT_EQ(control->Picture().Graphic().Pixels.Pixel(412, 334), RGB(1, 1, 1));
+    picture.Assign(Plain(200, 100, RGB(1, 1, 1)));
+    preparer.ComposeCaption();
+    EXPECT_EQ(picture.Width(), 1024);
+    EXPECT_EQ(picture.Graphic().Pixels.Pixel(462, 10), clBlack);  // the caption's colour
+    EXPECT_EQ(picture.Graphic().Pixels.Pixel(412, 334), RGB(1, 1, 1));
 }
 
-TEST_F(CompositionTest, LoadPicturePadsToCoverThePrevious)
+TEST_F(PreparationTest, LoadPicturePadsToCoverThePrevious)
 {
     const auto big = TempFile("big.png"), small = TempFile("small.png"), broken = TempFile("broken.png");
     imaging::SavePng(Plain(800, 600, RGB(1, 2, 3)), big);
     imaging::SavePng(Plain(400, 300, RGB(4, 5, 6)), small);
     std::ofstream(broken) << "not a picture";
 
-    control->LoadPicture(big.string());
-    EXPECT_EQ(control->Picture().Width(), 800);
-    EXPECT_EQ(control->PictureRect, (TRect{0, 0, 800, 600}));
+    preparer.Load(big.string());
+    EXPECT_EQ(picture.Width(), 800);
+    EXPECT_EQ(preparer.PictureRect(), (TRect{0, 0, 800, 600}));
 
-    control->LoadPicture(small.string());
-    EXPECT_EQ(control->Picture().Width(), 803);
-    EXPECT_EQ(control->Picture().Height(), 603);
-    EXPECT_EQ(control->PictureRect, (TRect{202, 152, 602, 452}));
-    EXPECT_EQ(control->PreviousPicture->Width(), 400);
+    preparer.Load(small.string());
+    EXPECT_EQ(picture.Width(), 803);
+    EXPECT_EQ(picture.Height(), 603);
+    EXPECT_EQ(preparer.PictureRect(), (TRect{202, 152, 602, 452}));
+    EXPECT_EQ(preparer.PreviousPicture()->Width(), 400);
 
     // A file that cannot be decoded leaves the picture as it was.
-    control->LoadPicture(broken.string());
-    control->LoadPicture(TempFile("missing.jpg").string());
-    EXPECT_EQ(control->Picture().Width(), 803);
+    preparer.Load(broken.string());
+    preparer.Load(TempFile("missing.jpg").string());
+    EXPECT_EQ(picture.Width(), 803);
 
     show.PadToClient = true;
     Apply();
-    control->PreviousPicture.reset();
-    control->LoadPicture(big.string());
-    EXPECT_EQ(control->Picture().Width(), 1027);
-    EXPECT_EQ(control->Picture().Height(), 771);
-    EXPECT_EQ(control->PictureRect, (TRect{114, 86, 914, 686}));
-    EXPECT_EQ(control->Picture().Graphic().Pixels.Pixel(113, 86), kColor);
-    EXPECT_EQ(control->Picture().Graphic().Pixels.Pixel(114, 86), RGB(1, 2, 3));
+    preparer.ForgetPreviousPicture();
+    preparer.Load(big.string());
+    EXPECT_EQ(picture.Width(), 1027);
+    EXPECT_EQ(picture.Height(), 771);
+    EXPECT_EQ(preparer.PictureRect(), (TRect{114, 86, 914, 686}));
+    EXPECT_EQ(picture.Graphic().Pixels.Pixel(113, 86), kColor);
+    EXPECT_EQ(picture.Graphic().Pixels.Pixel(114, 86), RGB(1, 2, 3));
 }
 
 TEST_F(CompositionTest, GifKeepsTransparencyOtherFormatsAreFlattened)
@@ -314,19 +333,21 @@ TEST_F(CompositionTest, GifKeepsTransparencyOtherFormatsAreFlattened)
 
 TEST_F(CompositionTest, FitRectAndPlacement)
 {
-    EXPECT_EQ(TCustomPelmoscreen::FitRect(TRect{0, 0, 800, 800}, TRect{0, 0, 1024, 768}), (TRect{128, 0, 896, 768}));
-    EXPECT_EQ(TCustomPelmoscreen::FitRect(TRect{0, 0, 1600, 900}, TRect{10, 10, 1034, 778}),
+    EXPECT_EQ(FitRect(TRect{0, 0, 800, 800}, TRect{0, 0, 1024, 768}), (TRect{128, 0, 896, 768}));
+    EXPECT_EQ(FitRect(TRect{0, 0, 1600, 900}, TRect{10, 10, 1034, 778}),
               (TRect{10, 106, 1034, 682}));
     // A tie lets the height decide.
-    EXPECT_EQ(TCustomPelmoscreen::FitRect(TRect{0, 0, 4, 3}, TRect{0, 0, 8, 6}), (TRect{0, 0, 8, 6}));
+    EXPECT_EQ(FitRect(TRect{0, 0, 4, 3}, TRect{0, 0, 8, 6}), (TRect{0, 0, 8, 6}));
 
     control->SetCenter(true);
     Show(Plain(1100, 800, RGB(1, 1, 1)));
     EXPECT_EQ(control->PictureBounds(), (TRect{-38, -16, 1062, 784}));
-    host.invalidated.clear();
-    control->InvalidateFrameRect(TRect{0, 0, 100, 100});
+    PaintLayout layout;
+    layout.Width = 1024;
+    layout.Height = 768;
+    layout.FrameBounds = control->PictureBounds();
     // Clipped to the frame's bounds; the host clips to its window.
-    EXPECT_EQ(host.invalidated, std::vector<TRect>{(TRect{-38, -16, 62, 84})});
+    EXPECT_EQ(FrameRectInClient(TRect{0, 0, 100, 100}, layout, true), (TRect{-38, -16, 62, 84}));
     control->SetBounds(0, 0, 1200, 900);
     EXPECT_EQ(control->PictureBounds(), (TRect{50, 50, 1150, 850}));
 }
@@ -336,9 +357,12 @@ TEST_F(CompositionTest, StretchFineMapping)
     Show(Coordinates(800, 800));
     control->SetStretch(true);
     control->SetStretchFine(true);
-    host.invalidated.clear();
-    control->InvalidateFrameRect(TRect{0, 0, 400, 400});
-    EXPECT_EQ(host.invalidated, std::vector<TRect>{(TRect{128, 0, 512, 384})});
+    PaintLayout layout;
+    layout.Width = 1024;
+    layout.Height = 768;
+    layout.FrameBounds = control->PictureBounds();
+    layout.Stretch = layout.StretchFine = true;
+    EXPECT_EQ(FrameRectInClient(TRect{0, 0, 400, 400}, layout, false), (TRect{128, 0, 512, 384}));
 
     control->HandlePaint();
     const Bitmap& b = control->PaintBuffer();
@@ -362,14 +386,14 @@ TEST_F(CompositionTest, TileDrawCoversWholeCellsFromTheCorner)
     Bitmap canvas = Plain(100, 100, kColor);
     imaging::Picture tile;
     tile.Pixels = Coordinates(30, 20);
-    TCustomPelmoscreen::TileDraw(canvas, TRect{5, 5, 65, 45}, &tile);
+    TileDraw(canvas, TRect{5, 5, 65, 45}, &tile);
     // 60 div 30 + 1 = 3 columns and 40 div 20 + 1 = 3 rows, sticking out of the rectangle.
     EXPECT_EQ(canvas.Pixel(4, 4), kColor);
     EXPECT_EQ(CoordinateOf(canvas.Pixel(5, 5)), (TPoint{0, 0}));
     EXPECT_EQ(CoordinateOf(canvas.Pixel(94, 64)), (TPoint{29, 19}));
     EXPECT_EQ(canvas.Pixel(95, 64), kColor);
     EXPECT_EQ(canvas.Pixel(94, 65), kColor);
-    TCustomPelmoscreen::TileDraw(canvas, TRect{0, 0, 10, 10}, nullptr);  // nothing
+    TileDraw(canvas, TRect{0, 0, 10, 10}, nullptr);  // nothing
 }
 
 // Painting only an update rectangle gives the pixels a whole repaint gives there.

@@ -30,11 +30,11 @@ protected:
         host.paintOnRepaint = true;
         control->SetColor(kBackground);
         control->SetStyle(5);
-        control->OnProgress = [this](TCustomPelmoscreen& c) {
+        control->Events().OnProgress = [this](TCustomPelmoscreen& c) {
             frames.push_back(c.Progress());
             times.push_back(platform.TickCount());
         };
-        control->OnComplete = [this](TCustomPelmoscreen&) { ++completed; };
+        control->Events().OnComplete = [this](TCustomPelmoscreen&) { ++completed; };
         control->PictureRef().Assign(newPicture);
     }
 
@@ -77,7 +77,7 @@ TEST(PelmoscreenDefaults, NewControl)
     EXPECT_TRUE(c.ScreenBitmap().Empty());
     EXPECT_EQ(c.Progress(), 0);
     EXPECT_FALSE(c.Running());
-    EXPECT_TRUE(c.PrepareOnLoad);
+    EXPECT_TRUE(c.Preparer().PrepareOnLoad());
     EXPECT_EQ(c.ShowSettings().ImageSize, TImageSize::ShrinkToFit);
     EXPECT_FALSE(c.ShowSettings().PadToClient || c.ShowSettings().TransparentMode);
     EXPECT_TRUE(c.CaptionText().empty());
@@ -141,12 +141,12 @@ TEST_F(PelmoscreenTest, StyleZeroWithHandlerComposesEveryFrame)
     control->SetStyle(0);
     control->SetStep(25);
     std::vector<int> drawnAt;
-    control->OnCustomDraw = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap& screen) {
+    control->Events().OnCustomDraw = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap& screen) {
         drawnAt.push_back(c.Progress());
         screen.FillRect(TRect{0, 0, 1, 1}, RGB(1, 1, 1));
     };
     std::vector<TColor> corner;
-    control->OnAfterNewFrame = [&](TCustomPelmoscreen&, const Bitmap&, Bitmap& screen) {
+    control->Events().OnAfterNewFrame = [&](TCustomPelmoscreen&, const Bitmap&, Bitmap& screen) {
         corner.push_back(screen.Pixel(0, 0));
     };
     control->Start();
@@ -257,11 +257,13 @@ TEST_F(PelmoscreenTest, FailingFrameOnTheWorkerIsSkipped)
 {
     control->SetStep(25);
     std::vector<int> rendered;
-    control->OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
+    control->Events().OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
         if (c.Progress() == 50)
             throw std::runtime_error("handler failed");
     };
-    control->OnAfterNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) { rendered.push_back(c.Progress()); };
+    control->Events().OnAfterNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
+        rendered.push_back(c.Progress());
+    };
     control->Start();
     ServeUntilEnded();
     EXPECT_EQ(rendered, (std::vector<int>{25, 75, 100}));
@@ -275,7 +277,7 @@ TEST_F(PelmoscreenTest, FailingFrameOnTheWorkerIsSkipped)
 TEST_F(PelmoscreenTest, FailingLastFrameOnTheWorkerIsDrawnAgainWhole)
 {
     control->SetStep(50);
-    control->OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
+    control->Events().OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
         if (c.Progress() == 100)
             throw std::runtime_error("handler failed");  // the frame holds the old picture
     };
@@ -296,7 +298,7 @@ TEST_F(PelmoscreenTest, SecondStartAndStartWithoutPictureDoNothing)
 
     TPelmoscreen empty(&host);
     int changes = 0;
-    empty.OnComplete = [&](TCustomPelmoscreen&) { ++changes; };
+    empty.Events().OnComplete = [&](TCustomPelmoscreen&) { ++changes; };
     empty.Start();
     EXPECT_FALSE(empty.Running());
     EXPECT_EQ(changes, 0);
@@ -305,7 +307,7 @@ TEST_F(PelmoscreenTest, SecondStartAndStartWithoutPictureDoNothing)
 TEST_F(PelmoscreenTest, PictureAssignedDuringTransitionWaitsForTheNextStart)
 {
     int changes = 0;
-    control->OnChange = [&](TCustomPelmoscreen&) { ++changes; };
+    control->Events().OnChange = [&](TCustomPelmoscreen&) { ++changes; };
     control->Start();
     ServeFrames(1);
     control->PictureRef().Assign(Plain(40, 30, RGB(0, 0, 255)));
@@ -359,14 +361,14 @@ TEST_F(PelmoscreenTest, FailingFrameInTheUnthreadedLoopReachesTheCaller)
 {
     control->SetThreaded(false);
     platform.OnProcessMessages = [&] { platform.Advance(50); };
-    control->OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
+    control->Events().OnBeforeNewFrame = [&](TCustomPelmoscreen& c, const Bitmap&, Bitmap&) {
         if (c.Progress() == 8)
             throw std::runtime_error("handler failed");
     };
     EXPECT_THROW(control->Start(), std::runtime_error);
     EXPECT_FALSE(control->Running());
     EXPECT_EQ(completed, 0);
-    control->OnBeforeNewFrame = nullptr;
+    control->Events().OnBeforeNewFrame = nullptr;
     control->Start();  // a later transition runs normally
     EXPECT_EQ(completed, 1);
 }

@@ -1,9 +1,5 @@
-// Preparing the next picture before its transition: load by extension, fit or crop it to
-// the control, compose it onto the background, draw the caption, and pad it so that it
-// covers the previous picture. Every effect then works on this prepared picture.
-//
-// Each step that changes the picture builds a new bitmap, draws into it and assigns it
-// to Picture (which fires PictureChanged).
+#include "transitions/picture_preparer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -15,7 +11,7 @@
 #include "graphics/stretch.h"
 #include "imaging/format_registry.h"
 #include "platform/random.h"
-#include "transitions/pelmoscreen.h"
+#include "transitions/picture_holder.h"
 
 namespace {
 
@@ -23,10 +19,6 @@ std::string UpperExtension(const std::string& fileName)
 {
     return UpperAscii(ExtractFileExt(fileName));
 }
-
-}  // namespace
-
-namespace {
 
 // JPEG, GIF and BMP stay as they are decoded (a GIF keeps its transparency); every other
 // format leaves as a plain bitmap with its transparent parts in color.
@@ -53,71 +45,76 @@ imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::strin
     return AsShown(imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName, color);
 }
 
-imaging::FitBox TCustomPelmoscreen::SmoothFitBox() const
+imaging::FitBox PicturePreparer::SmoothFitBox() const
 {
-    if (!m_show.SmoothScaling || !PrepareOnLoad ||
-        (m_show.ImageSize != TImageSize::ShrinkToFit && m_show.ImageSize != TImageSize::ScaleToFit))
+    if (!m_settings.SmoothScaling || !m_prepareOnLoad ||
+        (m_settings.ImageSize != TImageSize::ShrinkToFit && m_settings.ImageSize != TImageSize::ScaleToFit))
         return {};
-    return {m_width, m_height};
+    return {m_host.ClientWidth(), m_host.ClientHeight()};
 }
 
-void TCustomPelmoscreen::LoadPicture(const std::string& fileName)
+bool PicturePreparer::Load(const std::string& fileName)
 {
     try {
-        m_picture.Assign(LoadShowPicture(fileName, m_color, SmoothFitBox()));
-        PrepareLoadedPicture();
+        m_picture.Assign(LoadShowPicture(fileName, m_host.Color(), SmoothFitBox()));
+        Prepare();
+        return true;
     } catch (const std::exception&) {
         // A picture that cannot be read leaves the previous one in place; the show goes on.
+        return false;
     }
 }
 
-void TCustomPelmoscreen::LoadPicture(std::span<const uint8_t> data, const std::string& fileName)
+bool PicturePreparer::Load(std::span<const uint8_t> data, const std::string& fileName)
 {
     try {
-        m_picture.Assign(LoadShowPicture(data, fileName, m_color, SmoothFitBox()));
-        PrepareLoadedPicture();
+        m_picture.Assign(LoadShowPicture(data, fileName, m_host.Color(), SmoothFitBox()));
+        Prepare();
+        return true;
     } catch (const std::exception&) {
-        // As above: the previous picture stays.
+        return false;
     }
 }
 
-void TCustomPelmoscreen::LoadPicture(const std::function<imaging::Picture()>& read, const std::string& fileName)
+bool PicturePreparer::Load(const std::function<imaging::Picture()>& read, const std::string& fileName)
 {
     try {
-        m_picture.Assign(AsShown(read(), fileName, m_color));
-        PrepareLoadedPicture();
+        m_picture.Assign(AsShown(read(), fileName, m_host.Color()));
+        Prepare();
+        return true;
     } catch (const std::exception&) {
-        // As above: the previous picture stays.
+        return false;
     }
 }
 
-void TCustomPelmoscreen::PrepareLoadedPicture()
+void PicturePreparer::Prepare()
 {
-    if (!PrepareOnLoad)
+    if (!m_prepareOnLoad)
         return;
-    FitPicture(m_show.ImageSize);
-    PictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
+    FitPicture(m_settings.ImageSize);
+    m_pictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
     ComposeBackground();
     ComposeCaption();
-    if (!PreviousPicture) {
-        PreviousPicture = std::make_unique<PictureHolder>();
-        PreviousPicture->Assign(&m_picture);
+    if (!m_previous) {
+        m_previous = std::make_unique<PictureHolder>();
+        m_previous->Assign(&m_picture);
     }
     PadPicture();
 }
 
-Bitmap TCustomPelmoscreen::ControlSizedBitmap() const
+Bitmap PicturePreparer::ControlSizedBitmap() const
 {
-    Bitmap b(m_width, m_height);
-    b.Fill(m_color);
+    Bitmap b(m_host.ClientWidth(), m_host.ClientHeight());
+    b.Fill(m_host.Color());
     return b;
 }
 
-void TCustomPelmoscreen::FitPicture(TImageSize mode)
+void PicturePreparer::FitPicture(TImageSize mode)
 {
-    if (!m_picture.HasGraphic() || m_width <= 0 || m_height <= 0)
+    const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
+    if (!m_picture.HasGraphic() || W <= 0 || H <= 0)
         return;
-    const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
+    const int32_t pw = m_picture.Width(), ph = m_picture.Height();
     const bool larger = pw > W || ph > H;
     if (mode == TImageSize::ShrinkToFit || mode == TImageSize::ScaleToFit) {
         if (mode == TImageSize::ShrinkToFit && !larger)
@@ -126,17 +123,17 @@ void TCustomPelmoscreen::FitPicture(TImageSize mode)
         const imaging::Picture& full = m_picture.Graphic();
         const auto [w, h] = full.FullWidth > 0 ? imaging::FitInto(full.FullWidth, full.FullHeight, W, H)
                                                : imaging::FitInto(pw, ph, W, H);
-        if (m_show.SmoothScaling && w < pw) {
+        if (m_settings.SmoothScaling && w < pw) {
             // Transparent parts take the control's colour first, as they would when drawn,
             // so that the average is the average of what shows.
             const imaging::Picture& graphic = m_picture.Graphic();
-            AssignPicture(AreaScale(graphic.HasAlpha() ? graphic.Flatten(m_color) : graphic.Pixels, w, h));
+            m_picture.Assign(AreaScale(graphic.HasAlpha() ? graphic.Flatten(m_host.Color()) : graphic.Pixels, w, h));
             return;
         }
         Bitmap fitted(w, h);
-        fitted.Fill(m_color);
+        fitted.Fill(m_host.Color());
         StretchGraphic(fitted, TRect{0, 0, w, h}, m_picture.Graphic());
-        AssignPicture(std::move(fitted));
+        m_picture.Assign(std::move(fitted));
     } else if (mode == TImageSize::CutCentre) {
         if (!larger)
             return;
@@ -146,24 +143,25 @@ void TCustomPelmoscreen::FitPicture(TImageSize mode)
         const int32_t y = ph > H ? -((ph - H) / 2) : (H - ph) / 2;
         Bitmap cut = ControlSizedBitmap();
         DrawGraphic(cut, x, y, m_picture.Graphic());
-        AssignPicture(std::move(cut));
+        m_picture.Assign(std::move(cut));
     }
 }
 
-void TCustomPelmoscreen::ComposeBackground()
+void PicturePreparer::ComposeBackground()
 {
     if (!m_picture.HasGraphic())
         return;
-    const int32_t W = m_width, H = m_height, pw = m_picture.Width(), ph = m_picture.Height();
-    const bool random = m_show.RandomPosition && (pw < W || ph < H);
-    const bool back = m_show.BackKind != TBackKind::Colour;
+    const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
+    const int32_t pw = m_picture.Width(), ph = m_picture.Height();
+    const bool random = m_settings.RandomPosition && (pw < W || ph < H);
+    const bool back = m_settings.BackKind != TBackKind::Colour;
     if (!random && !back)
         return;
     Bitmap composed = ControlSizedBitmap();
-    if (back && m_show.BackImage && !m_show.BackImage->Pixels.Empty()) {
-        const imaging::Picture& image = *m_show.BackImage;
-        if (m_show.BackKind == TBackKind::Tiled)
-            Tile(composed, composed.Bounds(), image.Flatten(m_color), TPoint{0, 0});
+    if (back && m_settings.BackImage && !m_settings.BackImage->Pixels.Empty()) {
+        const imaging::Picture& image = *m_settings.BackImage;
+        if (m_settings.BackKind == TBackKind::Tiled)
+            Tile(composed, composed.Bounds(), image.Flatten(m_host.Color()), TPoint{0, 0});
         else
             StretchGraphic(composed, composed.Bounds(), image);
     }
@@ -176,43 +174,44 @@ void TCustomPelmoscreen::ComposeBackground()
         y = (H - ph) / 2;
     }
     DrawGraphic(composed, x, y, m_picture.Graphic());
-    AssignPicture(std::move(composed));
+    m_picture.Assign(std::move(composed));
 }
 
-void TCustomPelmoscreen::ComposeCaption()
+void PicturePreparer::ComposeCaption()
 {
-    if (m_captionText.empty() || m_show.CaptionPosition == TCaptionPosition::None || !m_picture.HasGraphic())
+    if (m_captionText.empty() || m_settings.CaptionPosition == TCaptionPosition::None || !m_picture.HasGraphic())
         return;
     Bitmap composed = ControlSizedBitmap();
-    DrawGraphic(composed, (m_width - m_picture.Width()) / 2, (m_height - m_picture.Height()) / 2, m_picture.Graphic());
+    DrawGraphic(composed, (composed.Width() - m_picture.Width()) / 2, (composed.Height() - m_picture.Height()) / 2,
+                m_picture.Graphic());
     DrawCaption(composed);
-    AssignPicture(std::move(composed));
+    m_picture.Assign(std::move(composed));
 }
 
-void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
+void PicturePreparer::DrawCaption(Bitmap& canvas) const
 {
-    if (m_captionText.empty() || m_show.CaptionPosition == TCaptionPosition::None)
+    if (m_captionText.empty() || m_settings.CaptionPosition == TCaptionPosition::None)
         return;
-    platform::TextPainter* text = m_host ? m_host->Text() : nullptr;
+    platform::TextPainter* text = m_host.Text();
     if (!text)
         return;
-    const int32_t W = m_width, H = m_height;
-    const platform::TextExtent extent = text->Measure(m_show.CaptionFont, m_captionText);
+    const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
+    const platform::TextExtent extent = text->Measure(m_settings.CaptionFont, m_captionText);
     const int32_t TW = extent.Width, TH = extent.Height;
     int32_t x, y;
-    if (m_show.CaptionPosition == TCaptionPosition::AtXY) {
-        x = std::max(m_show.CaptionX, 0);
-        y = std::max(m_show.CaptionY, 0);
+    if (m_settings.CaptionPosition == TCaptionPosition::AtXY) {
+        x = std::max(m_settings.CaptionX, 0);
+        y = std::max(m_settings.CaptionY, 0);
         if (x > W)
             x = W - TW;
         if (y > H)
             y = H - TH;
     } else {
         x = (W - TW) / 2;
-        const int32_t T = (H - RectHeight(PictureRect)) / 2;  // top of a vertically centred picture
+        const int32_t T = (H - RectHeight(m_pictureRect)) / 2;  // top of a vertically centred picture
         const int32_t G = TH + 10;
-        switch (m_show.CaptionPosition) {
-        case TCaptionPosition::BelowPicture: y = T + RectHeight(PictureRect) + 10; break;
+        switch (m_settings.CaptionPosition) {
+        case TCaptionPosition::BelowPicture: y = T + RectHeight(m_pictureRect) + 10; break;
         case TCaptionPosition::AbovePicture: y = T - G; break;
         case TCaptionPosition::Top: y = 10; break;
         default: y = H - G; break;
@@ -224,32 +223,32 @@ void TCustomPelmoscreen::DrawCaption(Bitmap& canvas)
         if (x < 0)
             x = 0;
     }
-    text->Draw(canvas, x, y, m_show.CaptionFont, m_captionText);
+    text->Draw(canvas, x, y, m_settings.CaptionFont, m_captionText);
 }
 
-void TCustomPelmoscreen::PadPicture()
+void PicturePreparer::PadPicture()
 {
-    if (m_show.BackKind != TBackKind::Colour || !m_picture.HasGraphic())
+    if (m_settings.BackKind != TBackKind::Colour || !m_picture.HasGraphic())
         return;
     const int32_t pw = m_picture.Width(), ph = m_picture.Height();
     TRect r = TRect{0, 0, pw, ph};
-    if (m_show.PadToClient)
-        r = ClientRect();
-    else if (PreviousPicture)
-        r = TRect{0, 0, PreviousPicture->Width(), PreviousPicture->Height()};
+    if (m_settings.PadToClient)
+        r = TRect{0, 0, m_host.ClientWidth(), m_host.ClientHeight()};
+    else if (m_previous)
+        r = TRect{0, 0, m_previous->Width(), m_previous->Height()};
     std::optional<Bitmap> padded;
-    if (m_show.PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
+    if (m_settings.PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
         // Along a side where the picture is already as long as r it gets a margin of two
         // pixels before and one after.
         padded.emplace(std::max(pw, RectWidth(r)) + 3, std::max(ph, RectHeight(r)) + 3);
-        padded->Fill(m_color);
+        padded->Fill(m_host.Color());
         const int32_t x = (padded->Width() - pw) / 2 + 1, y = (padded->Height() - ph) / 2 + 1;
         DrawGraphic(*padded, x, y, m_picture.Graphic());
-        PictureRect = TRect{x, y, x + pw, y + ph};
+        m_pictureRect = TRect{x, y, x + pw, y + ph};
     }
-    if (!PreviousPicture)
-        PreviousPicture = std::make_unique<PictureHolder>();
-    PreviousPicture->Assign(&m_picture);
+    if (!m_previous)
+        m_previous = std::make_unique<PictureHolder>();
+    m_previous->Assign(&m_picture);
     if (padded)
-        AssignPicture(std::move(*padded));
+        m_picture.Assign(std::move(*padded));
 }
