@@ -1,6 +1,5 @@
 #include "transitions/frame_composer.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "graphics/draw.h"
