@@ -4,23 +4,20 @@
 
 #include "base/ascii.h"
 #include "config/run_mode.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
 #include "screens/xscreensaver_window.h"
 
 #ifndef IMAGESAVER_VERSION
 #define IMAGESAVER_VERSION "unknown"
 #endif
 
-ForegroundWindowHooks& ForegroundWindow()
-{
-    static ForegroundWindowHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 uint64_t CurrentForegroundWindow()
 {
-    return ForegroundWindow().get ? ForegroundWindow().get() : 0;
+    platform::Desktop* desktop = platform::Services().desktop;
+    return desktop ? desktop->ActiveWindow() : 0;
 }
 
 }  // namespace

@@ -19,11 +19,6 @@ std::string InformationRequested(const std::vector<std::string>& args);
 // it is not a window id.
 void ReadHostWindow(const std::vector<std::string>& args);
 
-// The desktop's active window, read when the command line is parsed for the show and the
-// settings dialog and given back after a show. The screens layer supplies both
-// (_NET_ACTIVE_WINDOW); without them the saved window is 0 and nothing is restored.
-struct ForegroundWindowHooks {
-    uint64_t (*get)() = nullptr;
-    void (*restore)(uint64_t window) = nullptr;
-};
-ForegroundWindowHooks& ForegroundWindow();
+// The desktop's active window (PreviousForegroundWindow) is read from the installed
+// platform::Desktop when the command line is parsed for the show and the settings dialog;
+// without one it is 0.

@@ -22,10 +22,13 @@
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/background_work.h"
+#include "platform/desktop.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_services.h"
-#include "platform/x11/display_check.h"
 #include "platform/sdl/sdl_media_player.h"
+#include "platform/services.h"
+#include "platform/x11/desktop.h"
+#include "platform/x11/display_check.h"
 
 int main(int argc, char** argv)
 {
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
     platform_sdl::InstallSdlMediaPlayers();
-    InstallWindowLayerHooks();
+    platform::x11::InstallX11Desktop();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. A bare name was found through PATH
     // (xscreensaver starts its programs so); failing both, the program's own file stands
@@ -80,8 +83,9 @@ int main(int argc, char** argv)
     // The show's window has stopped the music; the players go while the services they
     // post their notices through are still there.
     music::FreeMusicPlayers();
-    if (RunMode == 3 && PreviousForegroundWindow != 0 && ForegroundWindow().restore)
-        ForegroundWindow().restore(PreviousForegroundWindow);
+    platform::Desktop* desktop = platform::Services().desktop;
+    if (RunMode == 3 && PreviousForegroundWindow != 0 && desktop)
+        desktop->ActivateWindow(PreviousForegroundWindow);
     // A picture still being read when the show closed (a key during a long decode) is let
     // finish before the process takes its libraries down.
     if (platform::BackgroundWork* background = platform::Services().background)

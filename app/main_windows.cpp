@@ -1,8 +1,6 @@
 #include "app/main_windows.h"
 
-#include "app/command_line.h"
 #include "dialog/distribute_config_form.h"
-#include "platform/x11/desktop.h"
 #include "screens/commerce_preview_form.h"
 #include "screens/fullscreen_form.h"
 #include "screens/preview_form.h"
@@ -28,8 +26,3 @@ const ModeWindow* MainWindowFor(int32_t runMode, bool staticPreview)
     return nullptr;
 }
 
-void InstallWindowLayerHooks()
-{
-    ForegroundWindow().get = platform::x11::ActiveWindow;
-    ForegroundWindow().restore = platform::x11::ActivateWindow;
-}

@@ -20,6 +20,3 @@ struct ModeWindow {
 // The window for the run mode (1 to 4); nullptr for any other mode.
 const ModeWindow* MainWindowFor(int32_t runMode, bool staticPreview);
 
-// Gives the entry the desktop's active window (read before a show or the dialog, given
-// back after a show).
-void InstallWindowLayerHooks();

@@ -15,6 +15,7 @@ class InstanceLock;
 class FileOwnership;
 class BackgroundWork;
 class MediaPlayerFactory;
+class Desktop;
 
 struct ServiceSet {
     Clock* clock = nullptr;
@@ -27,6 +28,7 @@ struct ServiceSet {
     FileOwnership* files = nullptr;
     BackgroundWork* background = nullptr;
     MediaPlayerFactory* mediaPlayers = nullptr;
+    Desktop* desktop = nullptr;
 };
 
 // The installed services. Pointers not installed are null.

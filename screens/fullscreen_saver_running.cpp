@@ -1,17 +1,21 @@
 #include "screens/fullscreen_saver_running.h"
 
 #include "config/run_mode.h"
-#include "platform/x11/desktop.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
 #include "screens/fullscreen_cursor.h"
 
 void SetSaverRunning(bool ending, bool changeCursor)
 {
+    platform::Desktop* desktop = platform::Services().desktop;
     if (ending || HostWindow != 0) {
-        platform::x11::SuspendServerSaver(false);
+        if (desktop)
+            desktop->SuspendServerSaver(false);
         if (changeCursor)
             ShowSaverCursor();
     } else {
-        platform::x11::SuspendServerSaver(true);
+        if (desktop)
+            desktop->SuspendServerSaver(true);
         if (changeCursor)
             HideSaverCursor();
     }

@@ -4,6 +4,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <memory>
 
+#include "platform/desktop.h"
+#include "platform/services.h"
+
 // After the Qt headers: Xlib's macros (None, KeyPress, ...) would break them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -92,6 +95,18 @@ void SuspendServerSaver(bool suspend)
         XResetScreenSaver(display);  // ends a blanking the server may have begun
     XFlush(display);
     g_suspended = suspend;
+}
+
+void InstallX11Desktop()
+{
+    class X11Desktop final : public platform::Desktop {
+        uint64_t ActiveWindow() override { return x11::ActiveWindow(); }
+        void ActivateWindow(uint64_t window) override { x11::ActivateWindow(window); }
+        void SuspendServerSaver(bool suspend) override { x11::SuspendServerSaver(suspend); }
+    };
+    // Never destroyed: the window is given back at the very end of main.
+    static auto* desktop = new X11Desktop;
+    platform::Services().desktop = desktop;
 }
 
 }  // namespace platform::x11

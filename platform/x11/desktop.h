@@ -18,4 +18,7 @@ void ActivateWindow(uint64_t window);
 // QGuiApplication exists; nothing without an X11 display.
 void SuspendServerSaver(bool suspend);
 
+// Installs the three above in the services as the platform's Desktop.
+void InstallX11Desktop();
+
 }  // namespace platform::x11

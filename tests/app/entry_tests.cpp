@@ -11,14 +11,25 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
 #include "platform/testing/test_platform.h"
 #include "tests/config/temp_folder.h"
 
 namespace {
 
+// The window the user was in: 77.
+class FakeDesktop final : public platform::Desktop {
+public:
+    uint64_t ActiveWindow() override { return 77; }
+    void ActivateWindow(uint64_t) override {}
+    void SuspendServerSaver(bool) override {}
+};
+
 TEST(CommandLine, ModesAndHostWindow)
 {
-    ForegroundWindow().get = [] { return uint64_t{77}; };
+    FakeDesktop desktop;
+    platform::Services().desktop = &desktop;
     struct Case {
         std::vector<std::string> args;
         int32_t mode;
@@ -55,7 +66,7 @@ TEST(CommandLine, ModesAndHostWindow)
         EXPECT_EQ(HostWindow, c.host) << shown;
         EXPECT_EQ(PreviousForegroundWindow, c.foreground) << shown;
     }
-    ForegroundWindow().get = nullptr;
+    platform::Services().desktop = nullptr;
 }
 
 TEST(CommandLine, WindowIdAndXScreenSaverWindowEmbedTheShow)
