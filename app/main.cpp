@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/entry.h"
@@ -57,11 +58,13 @@ int main(int argc, char** argv)
     if (!mode)
         return 0;
 
-    if (const std::string problem = platform::x11::DisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "imagesaver: %s\n", problem.c_str());
+    auto display = std::make_unique<platform::x11::DisplayCheck>();
+    if (!display->Problem().empty()) {
+        std::fprintf(stderr, "imagesaver: %s\n", display->Problem().c_str());
         return 1;
     }
     QApplication application(argc, argv);
+    display.reset();  // Qt holds its own connection now
     platform::qt::InstallQtServices();
     QWidget* mainWindow = nullptr;
     EndOnTerminationSignals([&mainWindow] {

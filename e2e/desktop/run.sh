@@ -6,7 +6,8 @@
 #     through the installed one;
 #   - names with dots read their own settings; a bare name is found through PATH;
 #   - transparent mode leaves out only its colour; a scale factor of 2 keeps device pixels;
-#   - SIGTERM, SIGINT and SIGHUP end a show with music cleanly; no display is an error;
+#   - SIGTERM, SIGINT and SIGHUP end a show with music cleanly; no display is an error,
+#     and a server that resets when its last client leaves is connected to every time;
 #   - --help and --version; -window-id; one copy per xscreensaver window, one music.
 #
 #   run.sh <imagesaver program> <work folder> [build folder, for the installed case]
@@ -157,6 +158,31 @@ no_display() {
 }
 saver=$(make_saver "$work/headless" "Headless Saver" "$(settings)")
 check "without a display /s says so and exits non-zero" no_display "$saver"
+
+# An X server that resets itself when its last client leaves (Xvfb's default): the check
+# for a display must not be that last client just before Qt connects. Started six times in
+# a row, each start must reach its window.
+on_resetting_server() {
+    local fifo display="" i pid
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >"$work/reset-xvfb.log" 2>&1 &
+    local xvfb=$!
+    read -r -t 10 display <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$display" ] || return 1
+    for i in 1 2 3 4 5 6; do
+        DISPLAY=:$display "$1" /s >>"$work/reset.log" 2>&1 &
+        pid=$!
+        sleep 1.5
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null
+    ! grep -i "display" "$work/reset.log" >&2
+}
+check "on an X server that resets when its last client leaves, every start connects" on_resetting_server "$saver"
 
 information() {
     local out

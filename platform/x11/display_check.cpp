@@ -7,20 +7,24 @@
 
 namespace platform::x11 {
 
-std::string DisplayProblem()
+DisplayCheck::DisplayCheck()
 {
     // Only the X11 platform needs an X server (the tests use "offscreen").
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && !std::string_view(platform).starts_with("xcb"))
-        return {};
+        return;
     const char* display = std::getenv("DISPLAY");
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (!failed)
-        return {};
-    return std::string("cannot open display \"") + (display ? display : "") + "\"" +
-           (display && *display ? "" : " (DISPLAY is not set)");
+    m_connection = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(m_connection) == 0)
+        return;
+    m_problem = std::string("cannot open display \"") + (display ? display : "") + "\"" +
+                (display && *display ? "" : " (DISPLAY is not set)");
+}
+
+DisplayCheck::~DisplayCheck()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 }  // namespace platform::x11

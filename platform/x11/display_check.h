@@ -3,10 +3,27 @@
 // aborts the process when it cannot connect.
 #include <string>
 
+struct xcb_connection_t;
+
 namespace platform::x11 {
 
-// Empty when the windows can be shown (or Qt was told to use a platform without a
-// display); else the message for the user, "cannot open display ...".
-std::string DisplayProblem();
+// The answer comes with the connection that asked, held until Qt has its own: an X server
+// whose last client leaves resets itself (Xvfb without -noreset does), and a connection
+// made during the reset fails.
+class DisplayCheck {
+public:
+    DisplayCheck();
+    ~DisplayCheck();
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    // Empty when the windows can be shown (or Qt was told to use a platform without a
+    // display); else the message for the user, "cannot open display ...".
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    std::string m_problem;
+};
 
 }  // namespace platform::x11
