@@ -42,6 +42,10 @@ int main(int argc, char** argv)
     config::InstallIniRegistry();
     platform_sdl::InstallSdlMediaPlayers();
     platform::x11::InstallX11Desktop();
+    // Opened before anything talks to the X server: the entry asks for the active window
+    // over a connection of its own, and if ours were not open then, that one's close could
+    // leave the server without clients, which makes some servers reset.
+    auto display = std::make_unique<platform::x11::DisplayCheck>();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. A bare name was found through PATH
     // (xscreensaver starts its programs so); failing both, the program's own file stands
@@ -58,7 +62,6 @@ int main(int argc, char** argv)
     if (!mode)
         return 0;
 
-    auto display = std::make_unique<platform::x11::DisplayCheck>();
     if (!display->Problem().empty()) {
         std::fprintf(stderr, "imagesaver: %s\n", display->Problem().c_str());
         return 1;

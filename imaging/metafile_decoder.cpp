@@ -1,6 +1,8 @@
 // Metafiles: vector drawings rendered at their own size on white by the players of
 // imaging/metafile/.
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
@@ -24,8 +26,30 @@ bool SniffEmf(std::span<const uint8_t> data)
            std::memcmp(data.data() + 40, " EMF", 4) == 0;
 }
 
-Picture DecodeWmf(const DecodeSource& source) { return metafile::PlayWmf(source.data); }
+namespace {
 
-Picture DecodeEmf(const DecodeSource& source) { return metafile::PlayEmf(source.data); }
+// A drawing whose shapes or bitmaps outgrow what the drawing layer takes is bad input, told
+// as any other.
+template <typename Play>
+Picture Played(const char* format, Play play)
+{
+    try {
+        return play();
+    } catch (const std::length_error& error) {
+        throw DecodeError(std::string("Invalid ") + format + " data: " + error.what());
+    }
+}
+
+}  // namespace
+
+Picture DecodeWmf(const DecodeSource& source)
+{
+    return Played("WMF", [&] { return metafile::PlayWmf(source.data); });
+}
+
+Picture DecodeEmf(const DecodeSource& source)
+{
+    return Played("EMF", [&] { return metafile::PlayEmf(source.data); });
+}
 
 }  // namespace imaging

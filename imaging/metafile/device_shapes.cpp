@@ -90,10 +90,12 @@ Region Device::ShapeRegion(const TRect& box, TPoint corner)
         return Region::FromRect(box);
     // The rounded rectangle of graphics/ stops one pixel short of its right and bottom
     // corners, so it is asked for one pixel more.
-    const int64_t rows = int64_t{box.Bottom} - box.Top;
-    if (rows > 4 * (int64_t{Width()} + Height()) + 4096) {
-        // Far larger than the picture: only the rows on the picture, each from the corner
-        // ellipse's equation at the row's middle.
+    const int64_t rows = int64_t{box.Bottom} - box.Top, columns = int64_t{box.Right} - box.Left;
+    const int64_t far = 4 * (int64_t{Width()} + Height()) + 4096;
+    if (rows > far || columns > far) {
+        // Far larger than the picture (either way: a wide corner is as costly as a tall
+        // one): only the rows on the picture, each from the corner ellipse's equation at
+        // the row's middle.
         const double rx = std::min(corner.X, RectWidth(box)) / 2.0, ry = std::min(corner.Y, RectHeight(box)) / 2.0;
         const double upper = box.Top + ry, lower = box.Bottom - ry;
         std::vector<TRect> spans;

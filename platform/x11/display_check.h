@@ -9,7 +9,7 @@ namespace platform::x11 {
 
 // The answer comes with the connection that asked, held until Qt has its own: an X server
 // whose last client leaves resets itself (Xvfb without -noreset does), and a connection
-// made during the reset fails.
+// made during the reset fails. Open it before any other connection comes and goes.
 class DisplayCheck {
 public:
     DisplayCheck();
