@@ -131,13 +131,22 @@ first_picture_in_host() {
         pixels_are "$work/hack.png" "$green" 262,102 421,341 &&
         pixels_are "$work/hack.png" "$white" 90,90 430,220 600,500
 }
+# Screenshots every half second, for 6 s at most, until the window shows the first picture:
+# a sanitized build on a busy machine takes its time to start.
+shows_first_picture_in_host() {
+    local _
+    for _ in $(seq 12); do
+        sleep 0.5
+        screenshot "$work/hack.png"
+        first_picture_in_host 2>/dev/null && return 0
+    done
+    first_picture_in_host
+}
 saver=$(make_saver "$work/hack" "Hack Saver" "$(settings)")
 start_host_window 320x240+100+100
 if [ -n "$host_id" ]; then
     XSCREENSAVER_WINDOW=$host_id start_saver "$saver" /s
-    sleep 1.5
-    screenshot "$work/hack.png"
-    check "XSCREENSAVER_WINDOW: the show fills that window and nothing else" first_picture_in_host
+    check "XSCREENSAVER_WINDOW: the show fills that window and nothing else" shows_first_picture_in_host
     stop_host_window
     check "the show ends when xscreensaver's window goes away" wait_exit 3 0
 else
