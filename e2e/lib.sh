@@ -54,6 +54,10 @@ start_xvfb() {
     export IMAGESAVER_REGISTRY="$work/registry.ini"
     : >"$IMAGESAVER_REGISTRY"
     export SDL_AUDIODRIVER=dummy
+    # No session bus here: without an address libdbus would start one through the X server,
+    # forking from a thread of the sanitized program, and a child forked while another thread
+    # holds the sanitizer's allocator lock hangs before it can exec, and the saver with it.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     # Real windows on that display, whatever the test run chose for the unit tests.
     export QT_QPA_PLATFORM=xcb
     unset XSCREENSAVER_WINDOW
