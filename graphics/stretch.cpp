@@ -1,7 +1,6 @@
-// The stretched copy, fast path. The source is first cut to src (the destination shrinking
-// with it), then each axis is mapped once per call into a table: for every destination
-// column (row) that lies inside dst, the source column (row) that the index rule gives
-// it. Those columns form one contiguous run, so a copy is a loop over destination rows
+// The stretched copy, fast path. Each axis is mapped once per call into a table: for
+// every destination column (row) that lies inside dst and is drawn from src, the source
+// column (row) that the rule gives it. Those columns form one contiguous run, so a copy is a loop over destination rows
 // with either a memcpy per row (same width, not mirrored) or a gather through the column
 // table. A destination row with the same source row as the one above
 // is a copy of that row. stretch_reference.cpp holds the rule pixel by pixel.
@@ -35,11 +34,11 @@ struct AxisMap {
     int32_t SourceMax() const { return std::max(source.front(), source.back()); }
 };
 
-// Maps one axis of a copy whose source lies inside src; false when no destination pixel
-// of it is drawn. dlimit: the size of dst along the axis.
-bool MapAxis(StretchAxis axis, const StretchSpan& span, int32_t dlimit, AxisMap& m)
+// Maps one axis of a copy; false when no destination pixel of it is drawn. dlimit, slimit:
+// the sizes of dst and src along the axis.
+bool MapAxis(StretchAxis axis, const StretchSpan& span, int32_t dlimit, int32_t slimit, AxisMap& m)
 {
-    const int32_t pos = span.pos, ext = span.ext, spos = span.spos, sext = span.sext;
+    const int32_t pos = span.pos, ext = span.ext;
     const bool mirrored = ext < 0;
     const int64_t d = mirrored ? -int64_t{ext} : ext;
     // Indices whose destination pixel lies inside dst: pos + i, or pos - i when mirrored.
@@ -51,13 +50,18 @@ bool MapAxis(StretchAxis axis, const StretchSpan& span, int32_t dlimit, AxisMap&
         i0 = std::max<int64_t>(0, -int64_t{pos});
         i1 = std::min<int64_t>(d, int64_t{dlimit} - pos);
     }
+    // Of those, the run drawn from src.
+    auto source = [&](int64_t i) { return StretchSourcePixel(axis, span, static_cast<int32_t>(i), slimit); };
+    while (i0 < i1 && source(i0) < 0)
+        ++i0;
+    while (i0 < i1 && source(i1 - 1) < 0)
+        --i1;
     if (i0 >= i1)
         return false;
     // Kept in ascending destination order.
     m.source.resize(static_cast<size_t>(i1 - i0));
     for (int64_t i = i0; i < i1; ++i)
-        m.source[static_cast<size_t>(mirrored ? i1 - 1 - i : i - i0)] =
-            spos + StretchSourceIndex(axis, static_cast<int32_t>(i), sext, static_cast<int32_t>(d), mirrored);
+        m.source[static_cast<size_t>(mirrored ? i1 - 1 - i : i - i0)] = source(i);
     if (mirrored) {
         m.begin = static_cast<int32_t>(pos - (i1 - 1));
         m.end = static_cast<int32_t>(pos - i0 + 1);
@@ -65,7 +69,7 @@ bool MapAxis(StretchAxis axis, const StretchSpan& span, int32_t dlimit, AxisMap&
         m.begin = static_cast<int32_t>(pos + i0);
         m.end = static_cast<int32_t>(pos + i1);
     }
-    m.shift = !mirrored && d == sext;
+    m.shift = !mirrored && d == span.sext;
     m.offset = m.source.front() - m.begin;
     return true;
 }
@@ -248,12 +252,12 @@ void StretchCopy(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
         StretchCopyReference(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, clip);
         return;
     }
-    StretchSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
-    if (dst.Empty() || !CutStretchSource(across, src.Width()) || !CutStretchSource(down, src.Height()))
+    const StretchSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
+    if (dst.Empty() || !StretchSpanDraws(across) || !StretchSpanDraws(down))
         return;
     AxisMap mx, my;
-    if (!MapAxis(StretchAxis::Horizontal, across, dst.Width(), mx) ||
-        !MapAxis(StretchAxis::Vertical, down, dst.Height(), my))
+    if (!MapAxis(StretchAxis::Horizontal, across, dst.Width(), src.Width(), mx) ||
+        !MapAxis(StretchAxis::Vertical, down, dst.Height(), src.Height(), my))
         return;
 
     if (!clip && mx.shift && my.shift) {  // a plain copy; CopyRect handles overlap itself

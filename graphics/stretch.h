@@ -5,12 +5,11 @@
 // are equal).
 //
 // A negative destination extent mirrors that axis. A source rectangle reaching outside
-// src is cut to it and the destination shrinks in proportion (CutStretchSource); the copy
-// then maps the cut rectangles afresh, and the destination pixels cut off keep their
-// value. Clipping to dst or to a clip region does not restart the mapping. Nothing
-// outside src is read and nothing outside dst (or outside clip, when given) is written.
-// dst and src may be the same bitmap: the copy then behaves as if the whole source was
-// read first.
+// src keeps its mapping: destination pixels are drawn only where the source pixels they
+// stand for meet src (StretchSourcePixel), the others keep their value. Clipping to dst
+// or to a clip region does not restart the mapping either. Nothing outside src is read
+// and nothing outside dst (or outside clip, when given) is written. dst and src may be
+// the same bitmap: the copy then behaves as if the whole source was read first.
 #include <cstdint>
 
 #include "graphics/bitmap.h"
@@ -46,17 +45,21 @@ enum class StretchAxis { Horizontal, Vertical };
 int32_t StretchSourceIndex(StretchAxis axis, int32_t i, int32_t s, int32_t d, bool mirrored);
 
 // One axis of a stretched copy: destination origin and extent (negative mirrors; pixel
-// pos - k then takes index k), source origin and extent (> 0).
+// pos - k then takes index k), source origin and extent.
 struct StretchSpan {
     int32_t pos, ext, spos, sext;
 };
 
-// Cuts the source of span to 0 .. slimit - 1 and shrinks the destination in proportion:
-// a source edge k pixels into the uncut source moves the destination edge k * d / s
-// pixels (rounded down) from the destination origin, in drawing order (d, s: the
-// destination and source extents). False when nothing of the source or the destination
-// is left.
-bool CutStretchSource(StretchSpan& span, int32_t slimit);
+// False when the extents draw nothing: a source extent <= 0, a destination extent of 0,
+// or one of -2^31, which has no size in 32 bits.
+bool StretchSpanDraws(const StretchSpan& span);
+
+// The source pixel that destination index i (0 <= i < |ext|, in drawing order) of a
+// drawing span shows from a source bitmap of slimit pixels along the axis, or -1 when
+// the pixel is not drawn because the source pixels it stands for all lie outside the
+// bitmap. Where they reach into it but the index rule's pick lies outside, the pixel
+// shows the bitmap's nearest edge pixel. The drawn indices form one run.
+int32_t StretchSourcePixel(StretchAxis axis, const StretchSpan& span, int32_t i, int32_t slimit);
 
 // The same copy as StretchCopy, one pixel at a time straight from the rule above: the
 // reference the fast path is tested against (and used instead of it when

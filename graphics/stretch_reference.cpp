@@ -21,52 +21,58 @@ int32_t StretchSourceIndex(StretchAxis axis, int32_t i, int32_t s, int32_t d, bo
     return static_cast<int32_t>((2 * I * S + D) / (2 * D));
 }
 
-bool CutStretchSource(StretchSpan& span, int32_t slimit)
+bool StretchSpanDraws(const StretchSpan& span)
 {
-    const int64_t s = span.sext, d = span.ext < 0 ? -int64_t{span.ext} : span.ext;
-    const int64_t first = std::max<int64_t>(span.spos, 0);
-    const int64_t end = std::min<int64_t>(int64_t{span.spos} + s, slimit);
-    // An extent of -2^31 has no size in 32 bits: drawn as nothing, like an empty one.
-    if (s <= 0 || d == 0 || d > std::numeric_limits<int32_t>::max() || first >= end)
-        return false;
-    // Destination indices of the cut source's edges, counted from the destination origin.
-    const int64_t k0 = (first - span.spos) * d / s, k1 = (end - span.spos) * d / s;
-    const int64_t pos = span.ext < 0 ? span.pos - k0 : span.pos + k0;
-    // A destination moved beyond the coordinates lies outside every bitmap.
-    if (k0 >= k1 || pos < std::numeric_limits<int32_t>::min() || pos > std::numeric_limits<int32_t>::max())
-        return false;
-    span.pos = static_cast<int32_t>(pos);
-    span.ext = static_cast<int32_t>(span.ext < 0 ? k0 - k1 : k1 - k0);
-    span.spos = static_cast<int32_t>(first);
-    span.sext = static_cast<int32_t>(end - first);
-    return true;
+    return span.sext > 0 && span.ext != 0 && span.ext != std::numeric_limits<int32_t>::min();
+}
+
+// The platform's stretch engine steps through the source with a DDA: shrinking, each
+// destination pixel i passes over the source pixels v(i) .. v(i + 1) - 1, where
+// v(i) = (2is + d) // 2d, and shows one of them: the index rule takes the last
+// (horizontal) or the first (vertical) of that run; enlarging or at equal size a pixel
+// passes over its one source pixel. The destination clip is computed from the source
+// rectangle cut to the bitmap, mapped back through those runs, so a pixel is drawn when
+// its run meets the bitmap. When its pick lies outside (the last column of a run that
+// crosses the bitmap's right edge, the first row of one crossing its top edge), it
+// shows the edge pixel the run reaches: one more pixel than the index rule alone would
+// draw, right of a horizontal shrink or above a vertical one. The copy is never
+// restarted on the cut rectangle: every drawn pixel keeps its index.
+int32_t StretchSourcePixel(StretchAxis axis, const StretchSpan& span, int32_t i, int32_t slimit)
+{
+    const bool mirrored = span.ext < 0;
+    const int64_t s = span.sext, d = mirrored ? -int64_t{span.ext} : span.ext;
+    const int64_t index = span.spos + int64_t{StretchSourceIndex(axis, i, span.sext, static_cast<int32_t>(d), mirrored)};
+    int64_t first = index, last = index;
+    if (d < s) {  // all terms are non-negative and below 2^63: / is floor division
+        const int64_t I = i;
+        first = span.spos + (2 * I * s + d) / (2 * d);
+        last = span.spos + (2 * (I + 1) * s + d) / (2 * d) - 1;
+    }
+    if (last < 0 || first >= slimit)
+        return -1;
+    return static_cast<int32_t>(std::clamp<int64_t>(index, 0, slimit - 1));
 }
 
 void StretchCopyReference(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                           const Bitmap& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                           const Region* clip)
 {
-    StretchSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
-    if (!CutStretchSource(across, src.Width()) || !CutStretchSource(down, src.Height()))
+    const StretchSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
+    if (!StretchSpanDraws(across) || !StretchSpanDraws(down))
         return;
-    dx = across.pos, dw = across.ext, sx = across.spos, sw = across.sext;
-    dy = down.pos, dh = down.ext, sy = down.spos, sh = down.sext;
     const Bitmap source = src;  // the whole source is read before anything is written
     const int64_t w = std::llabs(dw), h = std::llabs(dh);
     for (int64_t j = 0; j < h; ++j) {
         const int64_t y = dh > 0 ? dy + j : dy - j;  // mirrored: pixel dy - j takes index j
-        const int64_t srcY = sy + int64_t{StretchSourceIndex(StretchAxis::Vertical, static_cast<int32_t>(j), sh,
-                                                             static_cast<int32_t>(h), dh < 0)};
+        const int32_t srcY = StretchSourcePixel(StretchAxis::Vertical, down, static_cast<int32_t>(j), src.Height());
         for (int64_t i = 0; i < w; ++i) {
             const int64_t x = dw > 0 ? dx + i : dx - i;
-            const int64_t srcX = sx + int64_t{StretchSourceIndex(StretchAxis::Horizontal, static_cast<int32_t>(i),
-                                                                 sw, static_cast<int32_t>(w), dw < 0)};
-            if (x < 0 || x >= dst.Width() || y < 0 || y >= dst.Height())
+            const int32_t srcX = StretchSourcePixel(StretchAxis::Horizontal, across, static_cast<int32_t>(i), src.Width());
+            if (srcX < 0 || srcY < 0 || x < 0 || x >= dst.Width() || y < 0 || y >= dst.Height())
                 continue;
             if (clip && !clip->Contains(static_cast<int32_t>(x), static_cast<int32_t>(y)))
                 continue;
-            dst.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y),
-                         source.Pixel(static_cast<int32_t>(srcX), static_cast<int32_t>(srcY)));
+            dst.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), source.Pixel(srcX, srcY));
         }
     }
 }

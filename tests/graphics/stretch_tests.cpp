@@ -31,10 +31,10 @@ const AxisCase kAxisCases[] = {
     {"source partly left of the bitmap", 0, 6, -2, 6, 4, 6, {-1, -1, 0, 1, 2, 3}},
     {"enlarged source partly right of the bitmap", 0, 8, 2, 4, 4, 8, {2, 2, 3, 3, -1, -1, -1, -1}},
     {"source wholly outside", 0, 3, 5, 3, 4, 3, {-1, -1, -1}},
-    // A cut source maps afresh onto its proportional destination: -1..2 cut to 0..2 moves
-    // the destination's start 1 * 5 / 3 = 1 on, and 2 pixels enlarge to 4.
-    {"enlarged source cut at the left maps afresh", 0, 5, -1, 3, 4, 5, {-1, 0, 0, 1, 1}},
-    {"mirrored, source cut at the left", 4, -5, -1, 3, 3, 6, {1, 1, 0, 0, -1, -1}},
+    // A source reaching outside the bitmap is not cut and mapped afresh: 3 to 5 gives the
+    // indices 0 0 1 2 2, from -1 on, and the pixels taking -1 keep their value.
+    {"enlarged source partly left of the bitmap keeps its mapping", 0, 5, -1, 3, 4, 5, {-1, -1, 0, 1, 1}},
+    {"mirrored, source partly left of the bitmap", 4, -5, -1, 3, 3, 6, {1, 1, 0, -1, -1, -1}},
 };
 
 // Shrinking differs between the axes.
@@ -45,8 +45,12 @@ const AxisCase kShrinkHorizontal[] = {
     {"shrink 2 to 1 takes s - 2", 0, 1, 0, 2, 2, 1, {0}},
     {"mirrored shrink 5 to 1 keeps the formula", 0, -1, 0, 5, 5, 1, {4}},
     {"mirrored shrink 4 to 3", 2, -3, 0, 4, 4, 3, {3, 2, 0}},
-    // 2..7 cut to 2..5: 3 of 5 source pixels keep 3 * 3 / 5 = 1 destination pixel.
-    {"source cut at the right shrinks the destination", 0, 3, 2, 5, 5, 3, {3, -1, -1}},
+    // Source pixels 3 4 6: 6 lies outside, and so does the run 5..6 that pixel stands for.
+    {"shrunk source partly right of the bitmap keeps its mapping", 0, 3, 2, 5, 5, 3, {3, 4, -1}},
+    // Source pixels 5 7 8: 7 lies outside, but the run 6..7 that pixel stands for starts
+    // inside; 8 and its run 8..8 do not.
+    {"a shrink past the right edge draws one more pixel, showing the last column", 0, 9, 5, 13, 7, 4,
+     {5, 6, -1, -1}},
 };
 const AxisCase kShrinkVertical[] = {
     {"shrink 5 to 2", 0, 2, 0, 5, 5, 2, {0, 3}},
@@ -54,7 +58,9 @@ const AxisCase kShrinkVertical[] = {
     {"shrink 5 to 1", 0, 1, 0, 5, 5, 1, {0}},
     {"mirrored shrink 5 to 1", 0, -1, 0, 5, 5, 1, {0}},
     {"mirrored shrink 4 to 3", 2, -3, 0, 4, 4, 3, {3, 1, 0}},
-    {"source cut at the bottom shrinks the destination", 0, 3, 2, 5, 5, 3, {2, -1, -1}},
+    {"shrunk source partly below the bitmap keeps its mapping", 0, 3, 2, 5, 5, 3, {2, 4, -1}},
+    // Source pixels -1 1: -1 lies outside, but the run -1..0 that pixel stands for ends inside.
+    {"a shrink past the top edge draws one more pixel, showing the first row", 0, 2, -1, 3, 13, 2, {0, 1}},
 };
 
 void RunHorizontal(const AxisCase& c)

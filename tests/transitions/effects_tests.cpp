@@ -272,21 +272,24 @@ TEST(HorizontalCopyEffects, FramesInTheMiddle)
 }
 
 // The build-ups near their end: the strip beyond the uncovered part reaches past the
-// picture's edge, so the copy cuts it to the picture, shrinks its destination in proportion
-// and maps the cut strip afresh; the pixels cut off keep the old picture. 16 and 33 end at
+// picture's edge. The copy keeps the strip's mapping and draws the pixels whose source
+// run meets the picture; where the pick of such a run lies past the edge, the pixel shows
+// the edge column (row) instead. The other pixels keep the old picture. 16 and 33 end at
 // the right and the bottom, 17 and 34 at the left and the top; the vertical ones are read
 // down a column. On 100 x 100 the strip is 5 pixels, PW = PH = P.
-TEST(CopyEffects, BuildUpStripsAreCutToThePicture)
+TEST(CopyEffects, BuildUpStripsReachingPastThePicture)
 {
     const Bitmap old = Plain(100, 100, kOld), pic = CoordinatePicture(100, 100);
     struct Case {
         int32_t effect, p;
         std::vector<int32_t> edge;  // the new picture's index at the four pixels next to the far edge
     } const cases[] = {
-        {16, 96, {96, 98, 99, -1}}, {16, 97, {96, 98, -1, -1}}, {16, 98, {96, 97, -1, -1}}, {16, 99, {96, 97, 98, -1}},
-        {17, 96, {0, 1, 2, 3}},     {17, 97, {-1, 1, 2, 3}},    {17, 98, {-1, 0, 2, 3}},    {17, 99, {0, 1, 2, 3}},
-        {33, 96, {96, 97, 99, -1}}, {33, 97, {96, 97, -1, -1}}, {33, 98, {96, 97, -1, -1}}, {33, 99, {96, 97, 98, -1}},
-        {34, 96, {0, 1, 2, 3}},     {34, 97, {-1, 0, 2, 3}},    {34, 98, {-1, 0, 2, 3}},    {34, 99, {0, 1, 2, 3}},
+        // 16 at 98: source 98..102 into 98..99; column 98 picks 100 from the run 98..100
+        // and shows 99, column 99's run 101..102 lies outside.
+        {16, 96, {96, 98, 99, -1}}, {16, 97, {96, 98, 99, -1}}, {16, 98, {96, 97, 99, -1}}, {16, 99, {96, 97, 98, 99}},
+        {17, 96, {-1, 1, 2, 3}},    {17, 97, {-1, 0, 2, 3}},    {17, 98, {-1, 1, 2, 3}},    {17, 99, {0, 1, 2, 3}},
+        {33, 96, {96, 97, 99, -1}}, {33, 97, {96, 97, 99, -1}}, {33, 98, {96, 97, 98, -1}}, {33, 99, {96, 97, 98, 99}},
+        {34, 96, {-1, 0, 2, 3}},    {34, 97, {-1, 0, 1, 3}},    {34, 98, {-1, 0, 2, 3}},    {34, 99, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         EffectRenderer renderer(old, pic, c.effect);
