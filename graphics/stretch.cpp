@@ -1,9 +1,10 @@
 // The stretched copy, fast path. Each axis is mapped once per call into a table: for
 // every destination column (row) that lies inside dst and is drawn from src, the source
-// column (row) that the rule gives it. Those columns form one contiguous run, so a copy is a loop over destination rows
-// with either a memcpy per row (same width, not mirrored) or a gather through the column
-// table. A destination row with the same source row as the one above
-// is a copy of that row. stretch_reference.cpp holds the rule pixel by pixel.
+// column (row) that the rule gives it. Those columns form one contiguous run, so a copy
+// is a loop over destination rows with either a memcpy per row (same width, not
+// mirrored) or a gather through the column table. A destination row with the same source
+// row as the one above is a copy of that row. stretch_reference.cpp holds the rule pixel
+// by pixel.
 #include "graphics/stretch.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 // Slow on purpose; stretch.cpp must give the same pixels.
 #include "graphics/stretch.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -35,22 +34,25 @@ bool StretchSpanDraws(const StretchSpan& span)
 // its run meets the bitmap. When its pick lies outside (the last column of a run that
 // crosses the bitmap's right edge, the first row of one crossing its top edge), it
 // shows the edge pixel the run reaches: one more pixel than the index rule alone would
-// draw, right of a horizontal shrink or above a vertical one. The copy is never
-// restarted on the cut rectangle: every drawn pixel keeps its index.
+// draw. The copy is never restarted on the cut rectangle: every drawn pixel keeps its
+// index. (The platform copies this rule was measured on are not mirrored; a mirrored copy is
+// taken to follow the same runs in drawing order.)
 int32_t StretchSourcePixel(StretchAxis axis, const StretchSpan& span, int32_t i, int32_t slimit)
 {
     const bool mirrored = span.ext < 0;
     const int64_t s = span.sext, d = mirrored ? -int64_t{span.ext} : span.ext;
-    const int64_t index = span.spos + int64_t{StretchSourceIndex(axis, i, span.sext, static_cast<int32_t>(d), mirrored)};
-    int64_t first = index, last = index;
-    if (d < s) {  // all terms are non-negative and below 2^63: / is floor division
-        const int64_t I = i;
-        first = span.spos + (2 * I * s + d) / (2 * d);
-        last = span.spos + (2 * (I + 1) * s + d) / (2 * d) - 1;
-    }
+    const int64_t index =
+        span.spos + int64_t{StretchSourceIndex(axis, i, span.sext, static_cast<int32_t>(d), mirrored)};
+    if (index >= 0 && index < slimit)
+        return static_cast<int32_t>(index);
+    if (d >= s)  // the run is the index alone
+        return -1;
+    const int64_t I = i;  // all terms are non-negative and below 2^63: / is floor division
+    const int64_t first = span.spos + (2 * I * s + d) / (2 * d);
+    const int64_t last = span.spos + (2 * (I + 1) * s + d) / (2 * d) - 1;
     if (last < 0 || first >= slimit)
         return -1;
-    return static_cast<int32_t>(std::clamp<int64_t>(index, 0, slimit - 1));
+    return index < 0 ? 0 : slimit - 1;
 }
 
 void StretchCopyReference(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
@@ -62,17 +64,23 @@ void StretchCopyReference(Bitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32
         return;
     const Bitmap source = src;  // the whole source is read before anything is written
     const int64_t w = std::llabs(dw), h = std::llabs(dh);
-    for (int64_t j = 0; j < h; ++j) {
-        const int64_t y = dh > 0 ? dy + j : dy - j;  // mirrored: pixel dy - j takes index j
-        const int32_t srcY = StretchSourcePixel(StretchAxis::Vertical, down, static_cast<int32_t>(j), src.Height());
-        for (int64_t i = 0; i < w; ++i) {
-            const int64_t x = dw > 0 ? dx + i : dx - i;
-            const int32_t srcX = StretchSourcePixel(StretchAxis::Horizontal, across, static_cast<int32_t>(i), src.Width());
-            if (srcX < 0 || srcY < 0 || x < 0 || x >= dst.Width() || y < 0 || y >= dst.Height())
+    // Every pixel of dst, and the index it has in the copy: pixel dy + j (mirrored: dy - j)
+    // takes index j.
+    for (int32_t y = 0; y < dst.Height(); ++y) {
+        const int64_t j = dh > 0 ? int64_t{y} - dy : int64_t{dy} - y;
+        if (j < 0 || j >= h)
+            continue;
+        const int32_t srcY =
+            StretchSourcePixel(StretchAxis::Vertical, down, static_cast<int32_t>(j), src.Height());
+        for (int32_t x = 0; x < dst.Width(); ++x) {
+            const int64_t i = dw > 0 ? int64_t{x} - dx : int64_t{dx} - x;
+            if (i < 0 || i >= w)
                 continue;
-            if (clip && !clip->Contains(static_cast<int32_t>(x), static_cast<int32_t>(y)))
+            const int32_t srcX =
+                StretchSourcePixel(StretchAxis::Horizontal, across, static_cast<int32_t>(i), src.Width());
+            if (srcX < 0 || srcY < 0 || (clip && !clip->Contains(x, y)))
                 continue;
-            dst.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), source.Pixel(srcX, srcY));
+            dst.SetPixel(x, y, source.Pixel(srcX, srcY));
         }
     }
 }

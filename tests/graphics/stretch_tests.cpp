@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr TColor kOld = RGB(250, 250, 250);  // what the destination held before
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // One axis of the index rule, observed through real copies from a numbered bitmap.
 struct AxisCase {
@@ -35,6 +37,10 @@ const AxisCase kAxisCases[] = {
     // indices 0 0 1 2 2, from -1 on, and the pixels taking -1 keep their value.
     {"enlarged source partly left of the bitmap keeps its mapping", 0, 5, -1, 3, 4, 5, {-1, -1, 0, 1, 1}},
     {"mirrored, source partly left of the bitmap", 4, -5, -1, 3, 3, 6, {1, 1, 0, -1, -1, -1}},
+    // Extents at the ends of 32 bits: the products of the rule need 64.
+    {"enlarged to 2^31 - 1 from left of the bitmap", 0, kMax, -1, 2, 4, 4, {-1, -1, -1, -1}},
+    {"mirrored, enlarged to 2^31 - 1", 3, -kMax, 0, 2, 4, 4, {0, 0, 0, 0}},
+    {"a destination extent of -2^31 draws nothing", 3, -kMax - 1, 0, 2, 4, 4, {-1, -1, -1, -1}},
 };
 
 // Shrinking differs between the axes.
@@ -51,6 +57,8 @@ const AxisCase kShrinkHorizontal[] = {
     // inside; 8 and its run 8..8 do not.
     {"a shrink past the right edge draws one more pixel, showing the last column", 0, 9, 5, 13, 7, 4,
      {5, 6, -1, -1}},
+    // Source pixels 2^30 - 1 and 2^31 - 2 counted from 5 - 2^31.
+    {"shrink from 2^31 - 1", 0, 2, 4 - kMax, kMax, 4, 4, {-1, 3, -1, -1}},
 };
 const AxisCase kShrinkVertical[] = {
     {"shrink 5 to 2", 0, 2, 0, 5, 5, 2, {0, 3}},
@@ -61,6 +69,8 @@ const AxisCase kShrinkVertical[] = {
     {"shrunk source partly below the bitmap keeps its mapping", 0, 3, 2, 5, 5, 3, {2, 4, -1}},
     // Source pixels -1 1: -1 lies outside, but the run -1..0 that pixel stands for ends inside.
     {"a shrink past the top edge draws one more pixel, showing the first row", 0, 2, -1, 3, 13, 2, {0, 1}},
+    // Source pixels 0 and 2^30 counted from 5 - 2^31; the second one's run ends at 3.
+    {"shrink from 2^31 - 1", 0, 2, 4 - kMax, kMax, 4, 4, {-1, 0, -1, -1}},
 };
 
 void RunHorizontal(const AxisCase& c)
