@@ -305,6 +305,36 @@ TEST(CopyEffects, BuildUpStripsReachingPastThePicture)
     }
 }
 
+// The same on screen sizes, the whole strip: its destination is PW .. W - 1 (16) or
+// 0 .. W - PW - 1 (17), its source W div 20 columns from PW (16) or ending at W - PW (17).
+// On 800 x 600 at 97, 16's last drawn column 790 picks 800 from the run 799..800 and shows
+// 799; 17's first drawn column 9 picks 0, its neighbour 8 stands for the run -3..-2.
+TEST(CopyEffects, BuildUpStripsOnScreenSizes)
+{
+    struct Case {
+        int32_t w, h, effect, p;
+        std::vector<int32_t> strip;  // the new picture's column at each pixel of the strip's destination
+    } const cases[] = {
+        {800, 600, 16, 97, {777, 778, 780, 782, 783, 785, 787, 788, 790, 792, 793, 795, 797, 798, 799, -1, -1, -1, -1,
+                            -1, -1, -1, -1, -1}},
+        {800, 600, 16, 99, {796, 799, -1, -1, -1, -1, -1, -1}},
+        {800, 600, 17, 97, {-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 3, 5, 6, 8, 10, 11, 13, 15, 16, 18, 20, 21, 23}},
+        {800, 600, 17, 99, {-1, -1, -1, -1, -1, -1, 2, 7}},
+        {601, 401, 16, 97, {584, 585, 587, 589, 590, 592, 594, 595, 597, 599, 600, -1, -1, -1, -1, -1, -1, -1}},
+        {601, 401, 16, 99, {599, 600, -1, -1, -1, -1}},
+        {601, 401, 17, 97, {-1, -1, -1, -1, -1, -1, -1, 0, 2, 4, 5, 7, 9, 10, 12, 14, 15, 17}},
+        {601, 401, 17, 99, {-1, -1, -1, -1, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        const Bitmap old = Plain(c.w, c.h, kOld), pic = CoordinatePicture(c.w, c.h);
+        EffectRenderer renderer(old, pic, c.effect);
+        const std::vector<int32_t> cols = Columns(renderer.Frame(c.p), c.h / 2);
+        const auto first = c.effect == 16 ? cols.end() - static_cast<std::ptrdiff_t>(c.strip.size()) : cols.begin();
+        const std::vector<int32_t> strip(first, first + static_cast<std::ptrdiff_t>(c.strip.size()));
+        EXPECT_EQ(strip, c.strip) << "effect " << c.effect << " at " << c.p << " on " << c.w << " x " << c.h;
+    }
+}
+
 TEST(HorizontalCopyEffects, RevealInFromSides)
 {
     const Bitmap old = Plain(100, 10, kOld), pic = CoordinatePicture(100, 10);
