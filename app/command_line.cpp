@@ -86,3 +86,21 @@ void ParseCommandLine(const std::vector<std::string>& args)
         break;
     }
 }
+
+X11Requirement X11RequirementOf(const std::vector<std::string>& args)
+{
+    using platform::X11Need;
+    if (!args.empty() && (args[0] == "-window-id" || args[0] == "--window-id"))
+        return {X11Need::Prefer, "xscreensaver's window (-window-id)"};
+    if (args.empty() || args[0].size() < 2)
+        return {};
+    switch (UpperAscii(args[0][1])) {
+    case 'A':
+    case 'C': return {};
+    case 'P': return args.size() >= 2 ? X11Requirement{X11Need::Require, "the preview (/p)"} : X11Requirement{};
+    default:
+        if (XScreenSaverWindowId() != 0)
+            return {X11Need::Prefer, "xscreensaver's window (XSCREENSAVER_WINDOW)"};
+        return {};
+    }
+}

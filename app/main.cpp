@@ -1,15 +1,20 @@
 // imagesaver: the run-time of a picture screen saver. One start, one job:
 // /s the show, /p <window> the preview, /c or nothing the settings dialog,
-// /a <window> the password change. The exit code is 0, except when the windows cannot be
-// shown at all (no X display): then 1, with the reason on stderr.
+// /a <window> the password change. The windows go to Wayland or X11, whichever Qt can draw
+// on (platform/display_choice.h). The exit code is 0, except when the windows cannot be
+// shown at all (no display, or no X display for the preview): then 1, with the reason on
+// stderr.
 #include <QApplication>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/entry.h"
@@ -24,12 +29,47 @@
 #include "music/playlist.h"
 #include "platform/background_work.h"
 #include "platform/desktop.h"
+#include "platform/display_choice.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/wayland_socket.h"
+#include "platform/qt/platform_plugins.h"
 #include "platform/qt/qt_services.h"
 #include "platform/sdl/sdl_media_player.h"
 #include "platform/services.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/display_check.h"
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The display the run mode's windows go to. An X display opened to look at it is kept in
+// x11Display.
+platform::DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
+                                      std::unique_ptr<platform::x11::DisplayCheck>& x11Display)
+{
+    const X11Requirement x11 = X11RequirementOf(args);
+    const platform::DisplayProbes probes{
+        [] {
+            return platform::linux_impl::WaylandSocketAccepts(Environment("WAYLAND_DISPLAY"),
+                                                              Environment("XDG_RUNTIME_DIR"));
+        },
+        [] { return platform::qt::PlatformPluginInstalled("wayland"); },
+        [&x11Display] {
+            x11Display = std::make_unique<platform::x11::DisplayCheck>();
+            return x11Display->Opened();
+        },
+    };
+    return platform::ChooseDisplay({Environment("QT_QPA_PLATFORM"), Environment("WAYLAND_DISPLAY"),
+                                    Environment("DISPLAY"), x11.need, x11.feature},
+                                   probes);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,11 +81,16 @@ int main(int argc, char** argv)
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
     platform_sdl::InstallSdlMediaPlayers();
-    platform::x11::InstallX11Desktop();
-    // Opened before anything talks to the X server: the entry asks for the active window
-    // over a connection of its own, and if ours were not open then, that one's close could
-    // leave the server without clients, which makes some servers reset.
-    auto display = std::make_unique<platform::x11::DisplayCheck>();
+    // The display is chosen before anything talks to a display server. On X11 the check's
+    // connection is opened first and held: the entry asks for the active window over a
+    // connection of its own, and if ours were not open then, that one's close could leave
+    // the server without clients, which makes some servers reset. On Wayland nothing asks
+    // the X server anything (Xwayland would be started for it), and the desktop services
+    // without a Wayland counterpart stay uninstalled: they do nothing.
+    std::unique_ptr<platform::x11::DisplayCheck> x11Display;
+    const platform::DisplayChoice display = ChooseDisplay(args, x11Display);
+    if (display.kind == platform::DisplayKind::X11)
+        platform::x11::InstallX11Desktop();
     // The saver is known by the name it was started under: a link named after the saver
     // to a shared binary reads that saver's settings. A bare name was found through PATH
     // (xscreensaver starts its programs so); failing both, the program's own file stands
@@ -62,12 +107,19 @@ int main(int argc, char** argv)
     if (!mode)
         return 0;
 
-    if (!display->Problem().empty()) {
-        std::fprintf(stderr, "imagesaver: %s\n", display->Problem().c_str());
+    if (display.kind == platform::DisplayKind::None) {
+        std::fprintf(stderr, "imagesaver: %s\n", display.problem.c_str());
         return 1;
     }
-    QApplication application(argc, argv);
-    display.reset();  // Qt holds its own connection now
+    // Qt is told the platform chosen, so that it draws where the check looked.
+    std::string platformName = display.qtPlatform;
+    std::vector<char*> qtArgs(argv, argv + argc);
+    static char platformOption[] = "-platform";
+    qtArgs.insert(qtArgs.begin() + (qtArgs.empty() ? 0 : 1), {platformOption, platformName.data()});
+    int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);
+    QApplication application(qtArgc, qtArgs.data());
+    x11Display.reset();  // Qt holds its own connection now
     platform::qt::InstallQtServices();
     QWidget* mainWindow = nullptr;
     EndOnTerminationSignals([&mainWindow] {

@@ -62,8 +62,9 @@ wl_own() {
 
 # start_sway <width>x<height> [--xwayland] [--outputs N] [--scale S]: sway on the headless
 # backend with N outputs of that size side by side (1 by default), each at scale S, and
-# Xwayland started lazily (only when an X client comes) when asked for. Exports the
-# session's environment for the programs of the run.
+# Xwayland started lazily (only when an X client comes) when asked for, and a keyboard on
+# the seat (wl_hold_keyboard). Exports the session's environment for the programs of the
+# run.
 start_sway() {
     local size=$1 xwayland=disable outputs=1 scale=1 i socket=""
     shift
@@ -77,6 +78,7 @@ start_sway() {
         shift
     done
     export XDG_RUNTIME_DIR="$wl_home/runtime"
+    rm -rf "$XDG_RUNTIME_DIR" "$wl_home/display"
     mkdir -p "$XDG_RUNTIME_DIR" "$wl_home/home"
     chmod 700 "$XDG_RUNTIME_DIR"
     wl_own "$XDG_RUNTIME_DIR" "$wl_home/home"
@@ -112,6 +114,7 @@ start_sway() {
         [ "$(wl_swaymsg -t get_outputs 2>/dev/null | grep -c '"name": "HEADLESS-')" -ge "$outputs" ] && break
         sleep 0.05
     done
+    wl_hold_keyboard
     wl_x_display=""
     if [ "$xwayland" = enable ]; then
         # sway holds the X socket and starts Xwayland on the first X client; its children
@@ -219,10 +222,10 @@ wl_window_of() {
     wl_swaymsg -t get_tree | grep -q "\"\\(app_id\\|name\\|class\\)\": \"$1\""
 }
 
-# The EXIT trap: nothing of the run outlives it, and its exit code stays the run's.
-stop_wayland() {
+# stop_sway: ends the desktop (and the processes of the run kept in wl_background), so
+# that start_sway can start another.
+stop_sway() {
     local pid
-    stop_saver
     for pid in "${wl_background[@]}"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -234,6 +237,24 @@ stop_wayland() {
         wait "$sway_pid" 2>/dev/null || true
     fi
     sway_pid=""
+    wl_x_display=""
+}
+
+# wl_window_gone <seconds> <app_id or title>: true once sway shows no such window, polled
+# every 20 ms within the time.
+wl_window_gone() {
+    local seconds=$1 name=$2 _
+    for _ in $(seq $((seconds * 50))); do
+        wl_window_of "$name" || return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+# The EXIT trap: nothing of the run outlives it, and its exit code stays the run's.
+stop_wayland() {
+    stop_saver
+    stop_sway
     [ -n "$wl_home" ] && rm -rf "$wl_home"
     wl_home=""
 }

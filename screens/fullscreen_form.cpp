@@ -77,7 +77,11 @@ void GrabKeyboardWhenShown(QWidget* window, int triesLeft)
 TFullscreenForm::TFullscreenForm(uint64_t embedInto)
 {
     setWindowTitle(QString::fromStdString(SaverName));
-    if (embedInto != 0) {
+    if (embedInto != 0 && DesktopPlacesWindows()) {
+        std::fprintf(stderr, "imagesaver: xscreensaver's window 0x%llx is an X11 window and the show runs on Wayland "
+                             "without X; the show opens its own window\n",
+                     static_cast<unsigned long long>(embedInto));
+    } else if (embedInto != 0) {
         const auto host = static_cast<uint32_t>(embedInto);
         if (const std::optional<QSize> size = HostWindowSize(host)) {
             // Owned by this window; when xscreensaver's window goes, the program ends.
@@ -122,15 +126,14 @@ void TFullscreenForm::FormCreate()
 
 void TFullscreenForm::LayOut()
 {
-    const ShowLayout layout = ChooseShowLayout(Monitors(), SaverSetting.ImageSameMonitor);
-    const TRect& w = layout.Window;
-    if (w.Right > w.Left && w.Bottom > w.Top)
-        setGeometry(w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top);
+    // No window spans monitors on Wayland: there the show keeps to the primary monitor and
+    // the others get covers, as with ImageSameMonitor.
+    const ShowLayout layout =
+        ChooseShowLayout(Monitors(), SaverSetting.ImageSameMonitor || (!Embedded() && DesktopPlacesWindows()));
     // On one monitor the window also asks the window manager for the full-screen state, so
     // that a desktop's panels and docks go below it; a window spanning monitors keeps its
     // own geometry.
-    if (!Embedded() && layout.Covers.size() + 1 == Monitors().size())
-        setWindowState(windowState() | Qt::WindowFullScreen);
+    PlaceOnMonitor(*this, layout.Window, !Embedded() && layout.Covers.size() + 1 == Monitors().size());
     if (!layout.Covers.empty()) {
         m_coversMine = true;
         ShowMonitorCovers(layout.Covers, [this] { return ClientImage(); });
@@ -260,7 +263,9 @@ void TFullscreenForm::showEvent(QShowEvent* event)
     if (!Embedded()) {
         raise();
         activateWindow();
-        QTimer::singleShot(0, this, [this] { GrabKeyboardWhenShown(this, kGrabTries); });
+        // Wayland has no keyboard grab for clients: a full-screen window has the focus.
+        if (!DesktopPlacesWindows())
+            QTimer::singleShot(0, this, [this] { GrabKeyboardWhenShown(this, kGrabTries); });
     }
 }
 

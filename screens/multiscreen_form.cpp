@@ -51,6 +51,28 @@ void TMultiScreenForm::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), shown);
 }
 
+bool DesktopPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void PlaceOnMonitor(QWidget& window, const TRect& r, bool fullScreen)
+{
+    const QRect wanted(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    if (wanted.isEmpty())
+        return;
+    if (DesktopPlacesWindows()) {
+        // A Wayland window goes full screen on the output its screen names; its position is
+        // the compositor's.
+        if (QScreen* screen = QGuiApplication::screenAt(wanted.center()))
+            window.setScreen(screen);
+        fullScreen = true;
+    }
+    window.setGeometry(wanted);
+    if (fullScreen)
+        window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+}
+
 std::vector<MonitorInfo> Monitors()
 {
     std::vector<MonitorInfo> monitors;
@@ -71,7 +93,7 @@ void ShowMonitorCovers(const std::vector<TRect>& monitors, CoverSource source)
         return;
     for (const TRect& r : monitors) {
         auto cover = std::make_unique<TMultiScreenForm>(source);
-        cover->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        PlaceOnMonitor(*cover, r, false);
         cover->show();
         platform::qt::SetTopMost(cover.get(), true);
         MonitorCovers.push_back(std::move(cover));

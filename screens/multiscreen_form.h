@@ -36,6 +36,13 @@ extern std::vector<std::unique_ptr<TMultiScreenForm>> MonitorCovers;
 
 // The monitors as the desktop has them, the primary first.
 std::vector<MonitorInfo> Monitors();
+// True where the desktop, not the program, places windows (Wayland): a window there goes
+// full screen on a monitor's output and cannot span monitors.
+bool DesktopPlacesWindows();
+// Puts a top-level window (before it is shown) over the monitor at r: at that geometry,
+// and full screen when fullScreen is set or the desktop places windows (then on the output
+// of the monitor at r).
+void PlaceOnMonitor(QWidget& window, const TRect& r, bool fullScreen);
 // Makes a cover over each rectangle, topmost, copying from source; nothing when covers
 // exist already.
 void ShowMonitorCovers(const std::vector<TRect>& monitors, CoverSource source);

@@ -152,12 +152,19 @@ unset SDL_DISKAUDIOFILE
 # --- the command line -------------------------------------------------------------------
 no_display() {
     local out code=0
-    out=$(env -u DISPLAY QT_QPA_PLATFORM=xcb timeout 10 "$1" /s 2>&1) || code=$?
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$1" /s 2>&1) || code=$?
     echo "    exit $code: $out" >&2
-    [ "$code" -ne 0 ] && [ "$code" -ne 134 ] && [ "$code" -ne 124 ] && [[ "$out" == *"cannot open display"* ]]
+    [ "$code" -eq 1 ] && [[ "$out" == *"WAYLAND_DISPLAY is not set, and DISPLAY is not set"* ]]
 }
 saver=$(make_saver "$work/headless" "Headless Saver" "$(settings)")
-check "without a display /s says so and exits non-zero" no_display "$saver"
+check "without a display /s says so, naming WAYLAND_DISPLAY and DISPLAY, exit code 1" no_display "$saver"
+no_x_display() {
+    local out code=0
+    out=$(env -u DISPLAY QT_QPA_PLATFORM=xcb timeout 10 "$1" /s 2>&1) || code=$?
+    echo "    exit $code: $out" >&2
+    [ "$code" -eq 1 ] && [[ "$out" == *'QT_QPA_PLATFORM "xcb": DISPLAY is not set'* ]]
+}
+check "QT_QPA_PLATFORM=xcb without DISPLAY says so, exit code 1" no_x_display "$saver"
 
 # An X server that resets itself when its last client leaves (Xvfb's default): the check
 # for a display must not be that last client just before Qt connects. Started six times in

@@ -1,8 +1,6 @@
 #pragma once
-// Whether the X display the windows need can be opened, asked before Qt is started: Qt
-// aborts the process when it cannot connect.
-#include <string>
-
+// Whether the X display the windows need can be opened, asked before Qt is started (Qt
+// aborts the process when it cannot connect). Asked only when the windows go to X11.
 struct xcb_connection_t;
 
 namespace platform::x11 {
@@ -12,18 +10,17 @@ namespace platform::x11 {
 // made during the reset fails. Open it before any other connection comes and goes.
 class DisplayCheck {
 public:
+    // Connects to DISPLAY.
     DisplayCheck();
     ~DisplayCheck();
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;
 
-    // Empty when the windows can be shown (or Qt was told to use a platform without a
-    // display); else the message for the user, "cannot open display ...".
-    const std::string& Problem() const { return m_problem; }
+    bool Opened() const { return m_opened; }
 
 private:
     xcb_connection_t* m_connection = nullptr;
-    std::string m_problem;
+    bool m_opened = false;
 };
 
 }  // namespace platform::x11

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The show on a Wayland desktop: sway on its headless backend, run as an unprivileged user.
+# A saver made by `imagesaver-tool new` shows its photo full screen through Qt's Wayland
+# platform (no X server there), stays without input, and one key ends it within 0.5 s, in
+# three starts out of three. With Xwayland offered, the show still draws natively and
+# Xwayland is never started; with two outputs at scale 2 the show covers one and a copy
+# the other, in device pixels. /p and xscreensaver's window say they are X11 features;
+# with no display at all, one message names both WAYLAND_DISPLAY and DISPLAY.
+#
+#   run.sh <imagesaver program> <work folder>
+#
+# The tool is the one beside the program. Exit 0 when every check holds, 1 when one
+# fails, 77 when sway, grim, wtype or ImageMagick is missing.
+set -u
+
+prog=$(realpath "${1:?program}")
+build=$(dirname "$prog")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e/lib.sh
+. "$here/../lib.sh"
+# shellcheck source=e2e/show/lib.sh
+. "$here/../show/lib.sh"
+# shellcheck source=e2e/wayland_lib.sh
+. "$here/../wayland_lib.sh"
+begin_wayland_run "${2:?work folder}" 800x600 -- convert Xwayland
+
+# The program and its decoder library where the desktop's user can read them; the saver
+# made by the tool, as the README tells authors.
+installed=$(wl_install "$prog" "$build"/libmpegdll.so)
+red=C81E28 green=1EA03C blue=0000FF
+photos="$wl_home/Photos"
+mkdir -p "$photos"
+# Red left, green right, a 10 x 10 blue corner: one device pixel per picture pixel puts
+# the corner's edge at (9, 9) / (10, 10).
+convert -size 400x600 xc:"#$red" -size 400x600 xc:"#$green" +append \
+    -fill "#$blue" -draw 'rectangle 0,0 9,9' "$photos/halves.png"
+"$build/imagesaver-tool" new "$wl_home" --name Holidays --pictures "$photos" --program "$installed" \
+    >"$work/new.log" 2>&1 || fail "imagesaver-tool new: $(cat "$work/new.log")"
+chmod -R a+rX "$wl_home/Photos" "$wl_home/Holidays.002"
+saver="$wl_home/Holidays"
+
+# picture_at <png> <x offset>: the photo fills an 800 x 600 area from that x, one device
+# pixel per picture pixel.
+picture_at() {
+    local x=$2
+    pixels_are "$1" "$blue" "$x,0" "$((x + 9)),9" &&
+        pixels_are "$1" "$red" "$((x + 10)),10" "$((x + 10)),0" "$x,599" "$((x + 399)),300" &&
+        pixels_are "$1" "$green" "$((x + 400)),0" "$((x + 799)),599" "$((x + 600)),300"
+}
+
+# shows_photo [output x offsets...]: within 20 s (a sanitized build on a busy machine
+# starts slowly) a screenshot shows the photo at each offset (0 when none given).
+shows_photo() {
+    local offsets=("${@:-0}") _ x ok
+    for _ in $(seq 40); do
+        ok=1
+        wl_screenshot "$work/shot.png" || ok=0
+        for x in "${offsets[@]}"; do
+            [ "$ok" -eq 1 ] && picture_at "$work/shot.png" "$x" 2>/dev/null || ok=0
+        done
+        [ "$ok" -eq 1 ] && return 0
+        sleep 0.5
+    done
+    for x in "${offsets[@]}"; do picture_at "$work/shot.png" "$x" || return 1; done
+}
+
+# key_ends_show: one wtype key press; the show's window is gone within 0.5 s of it (its
+# time is printed, and kept in key_times), and the program ends with 0 (a sanitized build
+# checks for leaks on its way out: given 10 s).
+key_times=()
+key_ends_show() {
+    local began gone ms
+    began=$(date +%s%N)
+    wl_key x || return 1
+    wl_window_gone 5 Holidays || return 1
+    gone=$(date +%s%N)
+    ms=$(((gone - began) / 1000000))
+    key_times+=("$ms")
+    echo "    key to the show's end: $ms ms"
+    [ "$ms" -le 500 ] && wait_exit 10 0
+}
+
+# --- Wayland without X -----------------------------------------------------------------
+for round in 1 2 3; do
+    start_saver "${as_user[@]}" "$saver" /s
+    if [ "$round" -eq 1 ]; then
+        check "without X the show draws its photo full screen on Wayland" shows_photo
+        sleep 1.5
+        check "a seat without pointer does not end the show by itself" still_running
+    else
+        check "start $round: the photo shows" shows_photo
+    fi
+    check "start $round: one key ends the show within 0.5 s, exit code 0" key_ends_show
+    stop_saver
+done
+
+no_display() {
+    local out code=0
+    out=$(env -u WAYLAND_DISPLAY -u DISPLAY -u QT_QPA_PLATFORM timeout 20 "${as_user[@]}" "$saver" /s 2>&1) || code=$?
+    echo "    exit $code: $out"
+    [ "$code" -eq 1 ] && [ "$(printf '%s\n' "$out" | grep -c .)" -eq 1 ] &&
+        [[ "$out" == *WAYLAND_DISPLAY* ]] && [[ "$out" == *" DISPLAY "* ]]
+}
+check "with neither WAYLAND_DISPLAY nor DISPLAY: one line naming both, exit code 1" no_display
+
+preview_needs_x11() {
+    local out code=0
+    out=$(timeout 20 "${as_user[@]}" "$saver" /p 12345 2>&1) || code=$?
+    echo "    exit $code: $out"
+    [ "$code" -eq 1 ] && [ "$(printf '%s\n' "$out" | grep -c .)" -eq 1 ] && [[ "$out" == *"X11 window"* ]]
+}
+check "/p on Wayland without X says it needs X11, exit code 1" preview_needs_x11
+
+xscreensaver_needs_x11() {
+    saver_log="$work/xscreensaver.log"
+    XSCREENSAVER_WINDOW=0x400007 start_saver "${as_user[@]}" "$saver" /s
+    saver_log=""
+    shows_photo || return 1
+    wl_key Escape
+    wait_exit 10 0 || return 1
+    grep -v '^\(\[\|---\|Supp\| *count\| *[0-9]\|$\)' "$work/xscreensaver.log" >"$work/xscreensaver.lines"
+    [ "$(grep -c 'X11 window' "$work/xscreensaver.lines")" -eq 1 ]
+}
+check "XSCREENSAVER_WINDOW on Wayland without X: one line, and the show opens its own window" \
+    xscreensaver_needs_x11
+stop_saver
+stop_sway
+
+# --- Xwayland offered, two outputs at scale 2 --------------------------------------------
+start_sway 800x600 --xwayland --outputs 2 --scale 2 || fail "no Wayland compositor with Xwayland"
+start_saver "${as_user[@]}" "$saver" /s
+check "with Xwayland the show still draws on Wayland: the photo on one output, its copy on the other, in device pixels" \
+    shows_photo 0 800
+check "the show did not start Xwayland" eval '! wl_xwayland_running'
+check "with Xwayland one key ends the show within 0.5 s, exit code 0" key_ends_show
+stop_saver
+
+echo "key to the show's end (ms): ${key_times[*]}"
+check "the sanitizers report nothing" no_sanitizer_reports "$work/saver.log" "$work/xscreensaver.log"
+finish
