@@ -4,7 +4,8 @@
 # platform (no X server there), stays without input, and one key ends it within 0.5 s, in
 # three starts out of three. With Xwayland offered, the show still draws natively and
 # Xwayland is never started; with two outputs at scale 2 the show covers one and a copy
-# the other, in device pixels. /p and xscreensaver's window say they are X11 features;
+# the other, in device pixels; a portrait on a 1920 x 1080 screen fills its height, on
+# Wayland as on X11. /p and xscreensaver's window say they are X11 features;
 # with no display at all, one message names both WAYLAND_DISPLAY and DISPLAY.
 #
 #   run.sh <imagesaver program> <work folder>
@@ -133,6 +134,39 @@ check "with Xwayland the show still draws on Wayland: the photo on one output, i
     shows_photo 0 800
 check "the show did not start Xwayland" eval '! wl_xwayland_running'
 check "with Xwayland one key ends the show within 0.5 s, exit code 0" key_ends_show
+stop_saver
+
+stop_sway
+
+# --- a portrait on a 1920 x 1080 screen, on Wayland and on X11 (Xwayland, sway managing the
+# X11 window) ---------------------------------------------------------------------------
+# 3024 x 4032 fits as 810 x 1080, centred: x 555..1364, every row from 0 to 1079. A window
+# not at (0, 0) or short of the screen's size (maximised rather than full screen) shows it
+# 810 x 1079 at y = 1.
+mkdir -p "$wl_home/Portrait"
+convert -size 3024x4032 xc:"#$red" "$wl_home/Portrait/upright.png"
+chmod -R a+rX "$wl_home/Portrait"
+printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 SmoothScaling=1 "[Pictures]" \
+    "$wl_home/Portrait/upright.png=1" >"$wl_home/Portrait/Portrait.002"
+ln -s "$installed" "$wl_home/Portrait/Portrait"
+portrait_fills_the_height() {
+    local _
+    for _ in $(seq 40); do
+        wl_screenshot "$work/portrait.png" &&
+            pixels_are "$work/portrait.png" "$red" 555,0 1364,0 555,1079 1364,1079 960,540 2>/dev/null &&
+            pixels_are "$work/portrait.png" 000000 554,0 1365,0 554,1079 1365,1079 2>/dev/null && return 0
+        sleep 0.5
+    done
+    pixels_are "$work/portrait.png" "$red" 555,0 1364,0 555,1079 1364,1079 960,540 &&
+        pixels_are "$work/portrait.png" 000000 554,0 1365,0 554,1079 1365,1079
+}
+start_sway 1920x1080 --xwayland || fail "no Wayland compositor for the portrait"
+start_saver "${as_user[@]}" "$wl_home/Portrait/Portrait" /s
+check "Wayland: a portrait is 810 x 1080 at (555, 0) on a 1920 x 1080 screen" portrait_fills_the_height
+stop_saver
+QT_QPA_PLATFORM=xcb DISPLAY=$wl_x_display start_saver "${as_user[@]}" "$wl_home/Portrait/Portrait" /s
+check "X11: the same portrait, the same place" portrait_fills_the_height
+check "X11: that show went through Xwayland" wl_xwayland_running
 stop_saver
 
 echo "key to the show's end (ms): ${key_times[*]}"
