@@ -177,8 +177,11 @@ begin_wayland_run() {
 
 # wl_hold_keyboard: a virtual keyboard that stays on the seat for the rest of the run, as a
 # real seat has one. A seat without keyboard (WLR_LIBINPUT_NO_DEVICES) gains one with each
-# wtype and loses it when wtype ends: a client learns of it only after the key was sent, and
-# the key reaches nobody. With this one held, every wtype's key arrives.
+# wtype and loses it when wtype ends. wtype presses at once, and the compositor often takes
+# the press before the client has asked for its keyboard: the client's keyboard then enters
+# with the key already down and gets only its release, which is rightly no key press (a key
+# held as the show appears, such as the Enter that started it, must not end it). With a
+# keyboard held, the client's keyboard stays, and each wtype press arrives as a press.
 wl_hold_keyboard() {
     "${as_user[@]}" wtype -s 2147483 >/dev/null 2>&1 &
     wl_background+=($!)

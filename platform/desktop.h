@@ -2,7 +2,8 @@
 // The desktop around a show: the window the user was working in, and the system's own
 // screen saver. Stands in for GetForegroundWindow / SetForegroundWindow and for
 // SystemParametersInfo(SPI_SETSCREENSAVERRUNNING). platform/x11 implements it for the
-// product; with none installed nothing is read or changed.
+// product on X11; with none installed (on Wayland, which has neither) nothing is read or
+// changed.
 //
 // Threading: the GUI thread; ActiveWindow also before the GUI exists, while the command
 // line is read.

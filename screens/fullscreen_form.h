@@ -4,7 +4,8 @@
 // music and the slideshow, and watches every input event of the application for the exit
 // conditions the saver chose. An exit condition runs the password check, and the window
 // closes when it allows; closing stops the music and the show and tells the system the
-// saver has ended.
+// saver has ended. On Wayland, where the compositor places windows, the window and each
+// cover go full screen on their monitor's output, and no window spans monitors.
 //
 // Run by xscreensaver (XSCREENSAVER_WINDOW names a window), the show is drawn inside
 // xscreensaver's window instead: no covers, no topmost band, no cursor change, no exit

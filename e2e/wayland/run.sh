@@ -2,7 +2,7 @@
 # The show on a Wayland desktop: sway on its headless backend, run as an unprivileged user.
 # A saver made by `imagesaver-tool new` shows its photo full screen through Qt's Wayland
 # platform (no X server there), stays without input, and one key ends it within 0.5 s, in
-# three starts out of three. With Xwayland offered, the show still draws natively and
+# three starts out of three; its settings dialog opens there too. With Xwayland offered, the show still draws natively and
 # Xwayland is never started; with two outputs at scale 2 the show covers one and a copy
 # the other, in device pixels; a portrait on a 1920 x 1080 screen fills its height, on
 # Wayland as on X11. /p and xscreensaver's window say they are X11 features;
@@ -124,6 +124,10 @@ xscreensaver_needs_x11() {
 }
 check "XSCREENSAVER_WINDOW on Wayland without X: one line, and the show opens its own window" \
     xscreensaver_needs_x11
+stop_saver
+
+start_saver "${as_user[@]}" "$saver" /c
+check "without X the settings dialog opens on Wayland" wl_wait_for 20 wl_window_of "Image Saver Setting"
 stop_saver
 stop_sway
 
