@@ -134,9 +134,11 @@ wl_swaymsg() {
     "${as_user[@]}" swaymsg "$@"
 }
 
-# wl_xwayland_running: true when sway has started Xwayland.
+# wl_xwayland_running: true when sway has started Xwayland for its display (sway starts
+# it through a double fork: it is no child of sway's, but its command line names the
+# display).
 wl_xwayland_running() {
-    [ -n "$sway_pid" ] && ps --ppid "$sway_pid" -o comm= | grep -q '^Xwayland$'
+    [ -n "$wl_x_display" ] && ps -u "$wl_user" -o args= | grep -q "^Xwayland $wl_x_display "
 }
 
 # begin_wayland_run <work folder> <width>x<height> [start_sway options] -- <tool...>: a run
