@@ -138,7 +138,7 @@ wl_swaymsg() {
 # it through a double fork: it is no child of sway's, but its command line names the
 # display).
 wl_xwayland_running() {
-    [ -n "$wl_x_display" ] && ps -u "$wl_user" -o args= | grep -q "^Xwayland $wl_x_display "
+    [ -n "$wl_x_display" ] && pgrep -u "$wl_user" -f "^Xwayland $wl_x_display " >/dev/null
 }
 
 # begin_wayland_run <work folder> <width>x<height> [start_sway options] -- <tool...>: a run
@@ -171,7 +171,8 @@ begin_wayland_run() {
     export SDL_AUDIODRIVER=dummy IMAGESAVER_MPEG_OUTPUT=dummy
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$wl_home/no-session-bus"
     unset XSCREENSAVER_WINDOW QT_QPA_PLATFORM QT_SCALE_FACTOR
-    printf 'leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libwayland-client.so\nleak:libEGL_mesa.so\n' >"$wl_home/lsan.supp"
+    # Qt's Wayland plugin leaves a few protocol objects of libwayland-client at exit.
+    printf 'leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libwayland-client.so\n' >"$wl_home/lsan.supp"
     chmod a+r "$wl_home/lsan.supp"
     export LSAN_OPTIONS="suppressions=$wl_home/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     start_sway "$size" "${options[@]}" || fail "no Wayland compositor"

@@ -49,10 +49,10 @@ picture_at() {
         pixels_are "$1" "$green" "$((x + 400)),0" "$((x + 799)),599" "$((x + 600)),300"
 }
 
-# shows_photo [output x offsets...]: within 20 s (a sanitized build on a busy machine
-# starts slowly) a screenshot shows the photo at each offset (0 when none given).
+# shows_photo <output x offset...>: within 20 s (a sanitized build on a busy machine
+# starts slowly) a screenshot shows the photo at each offset.
 shows_photo() {
-    local offsets=("${@:-0}") _ x ok
+    local offsets=("$@") _ x ok
     for _ in $(seq 40); do
         ok=1
         wl_screenshot "$work/shot.png" || ok=0
@@ -85,11 +85,11 @@ key_ends_show() {
 for round in 1 2 3; do
     start_saver "${as_user[@]}" "$saver" /s
     if [ "$round" -eq 1 ]; then
-        check "without X the show draws its photo full screen on Wayland" shows_photo
+        check "without X the show draws its photo full screen on Wayland" shows_photo 0
         sleep 1.5
         check "a seat without pointer does not end the show by itself" still_running
     else
-        check "start $round: the photo shows" shows_photo
+        check "start $round: the photo shows" shows_photo 0
     fi
     check "start $round: one key ends the show within 0.5 s, exit code 0" key_ends_show
     stop_saver
@@ -116,7 +116,7 @@ xscreensaver_needs_x11() {
     saver_log="$work/xscreensaver.log"
     XSCREENSAVER_WINDOW=0x400007 start_saver "${as_user[@]}" "$saver" /s
     saver_log=""
-    shows_photo || return 1
+    shows_photo 0 || return 1
     wl_key Escape
     wait_exit 10 0 || return 1
     grep -v '^\(\[\|---\|Supp\| *count\| *[0-9]\|$\)' "$work/xscreensaver.log" >"$work/xscreensaver.lines"
