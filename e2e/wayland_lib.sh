@@ -190,6 +190,45 @@ wl_hold_keyboard() {
     wl_background+=($!)
 }
 
+# wl_hold_pointer <virtual_pointer program>: a pointer on the seat for the rest of the run
+# (e2e/wayland/virtual_pointer.c, driven through wl_pointer), there before the windows
+# come, as a real seat's mouse is. False when the compositor offers no virtual pointers.
+wl_pointer_fd=""
+wl_pointer_done=0
+wl_hold_pointer() {
+    local program=$1 _
+    rm -f "$wl_home/pointer.in" "$wl_home/pointer.out"
+    mkfifo "$wl_home/pointer.in"
+    wl_own "$wl_home/pointer.in"
+    "${as_user[@]}" "$program" <"$wl_home/pointer.in" >"$wl_home/pointer.out" 2>>"$work/pointer.log" &
+    wl_background+=($!)
+    exec {wl_pointer_fd}>"$wl_home/pointer.in"
+    wl_pointer_done=1
+    for _ in $(seq 100); do
+        [ "$(grep -c '^ok$' "$wl_home/pointer.out" 2>/dev/null)" -ge 1 ] && return 0
+        kill -0 "${wl_background[-1]}" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "no virtual pointer: $(cat "$work/pointer.log" 2>/dev/null)" >&2
+    return 1
+}
+
+# wl_pointer <command...>: sends the held pointer commands ("move DX DY", "to X Y W H",
+# "click left"), one each, and returns once the compositor has taken them all.
+wl_pointer() {
+    local command _
+    [ -n "$wl_pointer_fd" ] || return 1
+    for command in "$@"; do
+        printf '%s\n' "$command" >&"$wl_pointer_fd"
+        wl_pointer_done=$((wl_pointer_done + 1))
+    done
+    for _ in $(seq 200); do
+        [ "$(grep -c '^ok$' "$wl_home/pointer.out" 2>/dev/null)" -ge "$wl_pointer_done" ] && return 0
+        sleep 0.025
+    done
+    return 1
+}
+
 # wl_key <key name...>: presses and releases the keys (xkb names: Escape, x, space).
 wl_key() {
     local key args=()
@@ -232,6 +271,10 @@ wl_window_of() {
 # that start_sway can start another.
 stop_sway() {
     local pid
+    if [ -n "$wl_pointer_fd" ]; then
+        exec {wl_pointer_fd}>&-
+        wl_pointer_fd=""
+    fi
     for pid in "${wl_background[@]}"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true

@@ -2,11 +2,24 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmap>
 
 namespace {
 
 int32_t g_count = 0;
 bool g_blank = false;  // the blank override cursor is pushed
+
+// The cursor that shows nothing. Qt's Wayland platform sets no cursor at all for
+// Qt::BlankCursor when the pointer enters a window it has not shown a cursor over yet, so
+// the compositor's arrow stays; a transparent picture is set, and shows nothing.
+QCursor BlankCursor()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return QCursor(Qt::BlankCursor);
+    QPixmap nothing(1, 1);
+    nothing.fill(Qt::transparent);
+    return QCursor(nothing, 0, 0);
+}
 
 void Apply()
 {
@@ -15,7 +28,7 @@ void Apply()
         return;
     g_blank = blank;
     if (blank)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        QGuiApplication::setOverrideCursor(BlankCursor());
     else
         QGuiApplication::restoreOverrideCursor();
 }

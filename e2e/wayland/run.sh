@@ -5,16 +5,18 @@
 # three starts out of three; its settings dialog opens there too. With Xwayland offered, the show still draws natively and
 # Xwayland is never started; with two outputs at scale 2 the show covers one and a copy
 # the other, in device pixels; a portrait on a 1920 x 1080 screen fills its height, on
-# Wayland as on X11. /p and xscreensaver's window say they are X11 features;
+# Wayland as on X11. With a pointer on the seat (e2e/wayland/virtual_pointer.c) the cursor
+# is hidden over the show, a click ends it, 15 moves do not and more than 20 do. /p and xscreensaver's window say they are X11 features;
 # with no display at all, one message names both WAYLAND_DISPLAY and DISPLAY.
 #
-#   run.sh <imagesaver program> <work folder>
+#   run.sh <imagesaver program> <work folder> [virtual_pointer program]
 #
 # The tool is the one beside the program. Exit 0 when every check holds, 1 when one
 # fails, 77 when sway, grim, wtype or ImageMagick is missing.
 set -u
 
 prog=$(realpath "${1:?program}")
+pointer_tool=${3:+$(realpath "$3")}
 build=$(dirname "$prog")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e/lib.sh
@@ -150,7 +152,8 @@ stop_sway
 mkdir -p "$wl_home/Portrait"
 convert -size 3024x4032 xc:"#$red" "$wl_home/Portrait/upright.png"
 chmod -R a+rX "$wl_home/Portrait"
-printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 SmoothScaling=1 "[Pictures]" \
+printf '%s\n' "[Set]" ImageInterval=30 EffectSpeed2=1 SmoothScaling=1 MouseMove=1 MousePress=1 KeyboardPress=1 \
+    "[Pictures]" \
     "$wl_home/Portrait/upright.png=1" >"$wl_home/Portrait/Portrait.002"
 ln -s "$installed" "$wl_home/Portrait/Portrait"
 portrait_fills_the_height() {
@@ -165,8 +168,60 @@ portrait_fills_the_height() {
         pixels_are "$work/portrait.png" 000000 554,0 1365,0 554,1079 1365,1079
 }
 start_sway 1920x1080 --xwayland || fail "no Wayland compositor for the portrait"
+# A pointer on the seat from here on: the pixels under it (at 1000, 500, over the portrait)
+# show whether the compositor draws a cursor there.
+pointer_at_1000_500() {
+    wl_pointer "to 1000 500 1920 1080" "move 1 1" "move -1 -1" || return 1
+    sleep 0.3
+    wl_screenshot "$work/pointer.png"
+}
+cursor_drawn() {
+    [ "$(convert "$work/pointer.png" -crop 16x24+1000+500 -format %k info:)" -gt 1 ]
+}
+pointer_held=0
+if [ -n "$pointer_tool" ] && wl_hold_pointer "$(wl_install "$pointer_tool")"; then
+    pointer_held=1
+    pointer_at_1000_500
+    check "with a pointer on the seat the desktop shows its cursor (so that the next check means something)" cursor_drawn
+fi
 start_saver "${as_user[@]}" "$wl_home/Portrait/Portrait" /s
 check "Wayland: a portrait is 810 x 1080 at (555, 0) on a 1920 x 1080 screen" portrait_fills_the_height
+if [ "$pointer_held" -eq 1 ]; then
+    sleep 1
+    check "with a pointer on the seat the show stays without input" still_running
+    pointer_at_1000_500
+    check "the cursor is hidden over the show" eval '! cursor_drawn'
+    click_ends_show() {
+        local began gone ms
+        began=$(date +%s%N)
+        wl_pointer "click left" || return 1
+        wl_window_gone 5 Portrait || return 1
+        gone=$(date +%s%N)
+        ms=$(((gone - began) / 1000000))
+        echo "    click to the show's end: $ms ms"
+        [ "$ms" -le 500 ] && wait_exit 10 0
+    }
+    check "a click ends the show within 0.5 s (MousePress), exit code 0" click_ends_show
+    stop_saver
+    # 15 moves, then more than 20 within one 3 s period of the tolerance.
+    moves() {
+        local i commands=()
+        for i in $(seq "$1"); do commands+=("move $((i % 2 * 2 - 1)) 1"); done
+        wl_pointer "${commands[@]}"
+    }
+    start_saver "${as_user[@]}" "$wl_home/Portrait/Portrait" /s
+    if portrait_fills_the_height; then
+        moves 15
+        sleep 0.5
+        check "15 pointer moves do not end the show (MouseMove)" still_running
+        moves 30
+        check "more than 20 moves in 3 s end it" wait_exit 10 0
+    else
+        check "the show for the moves" false
+    fi
+else
+    echo "    (no virtual pointer: the cursor and the mouse's ending rules are not checked)"
+fi
 stop_saver
 QT_QPA_PLATFORM=xcb DISPLAY=$wl_x_display start_saver "${as_user[@]}" "$wl_home/Portrait/Portrait" /s
 check "X11: the same portrait, the same place" portrait_fills_the_height
