@@ -10,12 +10,15 @@
 # savers go there too (wl_home/...). Commands meant to run as the desktop's user are
 # started through "${as_user[@]}" (empty when the run is not root):
 #
-#     begin_wayland_run "$work" 800x600 [--xwayland] [--outputs N] [--scale S] -- sway grim wtype
+#     begin_wayland_run "$work" 800x600 [--xwayland] [--outputs N] [--scale S] -- <more tools>
 #     start_saver "${as_user[@]}" "$wl_home/Saver" /s
 #     wl_screenshot "$work/shot.png"; wl_key Escape
+#     stop_sway; start_sway 1920x1080 --xwayland     # another desktop in the same run
 #
-# Globals: wl_user, wl_home, sway_pid, as_user, WAYLAND_DISPLAY and XDG_RUNTIME_DIR
-# (exported), wl_x_display (Xwayland's DISPLAY when asked for, else empty).
+# The seat always has a keyboard (wl_hold_keyboard); wl_hold_pointer adds a pointer,
+# driven by wl_pointer. Globals: wl_user, wl_home, sway_pid, as_user, WAYLAND_DISPLAY,
+# SWAYSOCK and XDG_RUNTIME_DIR (exported), wl_x_display (Xwayland's DISPLAY when asked
+# for, else empty).
 
 # shellcheck disable=SC2034  # the callers read these
 wl_user=""
@@ -23,7 +26,7 @@ wl_home=""
 sway_pid=""
 wl_x_display=""
 as_user=()
-wl_background=()   # other processes of the run (the held keyboard), ended at exit
+wl_background=()   # other processes of the run (the held keyboard and pointer), ended with sway
 
 # wl_choose_user: the user the desktop runs as. Ourselves when we are not root; else
 # imagesaver-e2e, made as a system user without a home when missing, or nobody when it
