@@ -90,8 +90,11 @@ void ParseCommandLine(const std::vector<std::string>& args)
 X11Requirement X11RequirementOf(const std::vector<std::string>& args)
 {
     using platform::X11Need;
-    if (!args.empty() && (args[0] == "-window-id" || args[0] == "--window-id"))
-        return {X11Need::Prefer, "xscreensaver's window (-window-id)"};
+    if (!args.empty() && (args[0] == "-window-id" || args[0] == "--window-id")) {
+        if (args.size() >= 2 && ParseWindowId(args[1]) != 0)
+            return {X11Need::Prefer, "xscreensaver's window (-window-id)"};
+        return {};
+    }
     if (args.empty() || args[0].size() < 2)
         return {};
     switch (UpperAscii(args[0][1])) {

@@ -97,6 +97,37 @@ TEST(CommandLine, WindowIdAndXScreenSaverWindowEmbedTheShow)
     }
 }
 
+// Asked before the command line is parsed, the display's need of X11 agrees with the mode
+// it will give: the preview needs X11, a show inside another window prefers it, the rest
+// draw anywhere (Wayland included).
+TEST(CommandLine, X11IsNeededExactlyWhereTheModeDrawsInAnotherWindow)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* xscreensaverWindow;
+    } const cases[] = {
+        {{}, nullptr},          {{"/s"}, nullptr},          {{"-root"}, nullptr},
+        {{"/c"}, nullptr},      {{"/c"}, "0x400001"},       {{"/a", "5"}, nullptr},
+        {{"/p", "5"}, nullptr}, {{"/p", "5"}, "0x400001"},  {{"/p"}, nullptr},
+        {{"/s"}, "0x400001"},   {{"-root"}, "12"},          {{"/s"}, "not a window"},
+        {{"-window-id", "0x1e00004"}, nullptr},             {{"-window-id", "junk"}, nullptr},
+        {{"--window-id"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.xscreensaverWindow)
+            ::setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+        const X11Requirement need = X11RequirementOf(c.args);
+        ParseCommandLine(c.args);
+        ::unsetenv("XSCREENSAVER_WINDOW");
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        const platform::X11Need expected = RunMode == 4               ? platform::X11Need::Require
+                                           : RunMode == 3 && EmbedWindow ? platform::X11Need::Prefer
+                                                                        : platform::X11Need::None;
+        EXPECT_EQ(need.need, expected) << what;
+        EXPECT_EQ(need.feature.empty(), expected == platform::X11Need::None) << what;
+    }
+}
+
 TEST(CommandLine, HelpAndVersionAreAnsweredWithoutAWindow)
 {
     EXPECT_NE(InformationRequested({"--help"}).find("usage:"), std::string::npos);
