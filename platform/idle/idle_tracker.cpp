@@ -1,7 +1,5 @@
 #include "platform/idle/idle_tracker.h"
 
-#include <algorithm>
-
 namespace platform {
 
 IdleTracker::Step IdleTracker::Sample(Ms now, Ms idle, bool inhibited)
@@ -25,7 +23,7 @@ IdleTracker::Step IdleTracker::Sample(Ms now, Ms idle, bool inhibited)
         return {Event::Idle, kActivityPoll};
     }
     // A few milliseconds at least: the counter may lag the clock a little.
-    return {event, std::clamp(m_timeout - counted, Ms(10), kInhibitorPoll)};
+    return {event, std::clamp(m_timeout - counted, Ms(10), m_inhibitorPoll)};
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // once it ends, the user must stay idle the whole timeout again, as a compositor restarts
 // its idle timer when the last inhibitor goes. Pure: the caller brings the time and the
 // samples, and is told what to report and when to ask next.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -15,11 +16,12 @@ public:
     using Ms = std::chrono::milliseconds;
 
     // How often an idle user is asked about again, to see the input that ends the idle
-    // period; and how often a waiting user is, to see inhibitors come and go.
+    // period.
     static constexpr Ms kActivityPoll{250};
-    static constexpr Ms kInhibitorPoll{5000};
 
-    explicit IdleTracker(Ms timeout) : m_timeout(timeout) {}
+    // A waiting user is asked about a tenth of the timeout apart (0.1 to 5 s), to see
+    // inhibitors come and go: the end of one is known that closely.
+    explicit IdleTracker(Ms timeout) : m_timeout(timeout), m_inhibitorPoll(std::clamp(timeout / 10, Ms(100), Ms(5000))) {}
 
     enum class Event { Nothing, Idle, Active };
     struct Step {
@@ -38,6 +40,7 @@ public:
 
 private:
     Ms m_timeout;
+    Ms m_inhibitorPoll;
     bool m_idle = false;
     Ms m_lastIdle{0};
     std::optional<Ms> m_lastInhibited;

@@ -2,10 +2,16 @@
 // on any device, asked for on a timer. The X server's own saver switched off (`xset s off`,
 // which is how xdg-screensaver holds a plain X11 desktop awake) counts as an inhibitor;
 // programs that reset the server's saver (XResetScreenSaver) reset the idle time too.
-// Where xscreensaver runs it starts the savers itself, so this source refuses.
+// The user's return is told by the input itself (XInput 2 raw events, selected only while
+// the user is idle): the server also sets its idle time back to 0 when a program ends its
+// suspension of the server's saver, as every show does when it ends, and a show ending by
+// itself is no return of the user. Where xscreensaver runs it starts the savers itself, so
+// this source refuses.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/scrnsaver.h>
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -49,12 +55,17 @@ bool XScreenSaverDaemonRuns(Display* display)
 
 class X11ScreenSaverSource final : public IdleSource {
 public:
-    X11ScreenSaverSource(Display* display, int timer) : m_display(display), m_timer(timer) {}
+    // xiOpcode: the XInput extension's major opcode, or -1 without XInput 2.
+    X11ScreenSaverSource(Display* display, int poller, int timer, int xiOpcode)
+        : m_display(display), m_poller(poller), m_timer(timer), m_xiOpcode(xiOpcode)
+    {
+    }
     ~X11ScreenSaverSource() override
     {
         if (m_info)
             XFree(m_info);
         close(m_timer);
+        close(m_poller);
         XCloseDisplay(m_display);
     }
 
@@ -69,10 +80,22 @@ public:
         Schedule(Ms(0));
     }
 
-    int Fd() const override { return m_timer; }
+    int Fd() const override { return m_poller; }
 
     void Dispatch(IdleEvents& events) override
     {
+        bool input = false;
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            input = input || (event.type == GenericEvent && event.xcookie.extension == m_xiOpcode);
+        }
+        if (input && m_awaitingInput) {
+            WatchInput(false);
+            m_tracker->NoteActive();
+            Schedule(Ms(0));
+            events.Active();
+        }
         uint64_t expirations = 0;
         if (!m_tracker || read(m_timer, &expirations, sizeof expirations) != sizeof expirations)
             return;  // not yet due
@@ -80,7 +103,11 @@ public:
             throw IdleSourceLost("the X server stopped answering about idle time");
         const IdleTracker::Step step =
             m_tracker->Sample(Now(), Ms(m_info->idle), m_info->state == ScreenSaverDisabled);
-        Schedule(step.next);
+        if (step.event == IdleTracker::Event::Idle && m_xiOpcode >= 0) {
+            WatchInput(true);  // and no more asking until it comes
+        } else {
+            Schedule(step.next);
+        }
         if (step.event == IdleTracker::Event::Idle)
             events.Idle();
         else if (step.event == IdleTracker::Event::Active)
@@ -97,11 +124,40 @@ private:
         timerfd_settime(m_timer, 0, &at, nullptr);
     }
 
+    // Raw input of every device, on or off.
+    void WatchInput(bool on)
+    {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (on) {
+            for (const int type : {XI_RawKeyPress, XI_RawButtonPress, XI_RawMotion, XI_RawTouchBegin})
+                XISetMask(bits, type);
+        }
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+        XFlush(m_display);
+        m_awaitingInput = on;
+    }
+
     Display* m_display;
+    int m_poller;  // epoll over the timer and the X connection
     int m_timer;
+    int m_xiOpcode;
+    bool m_awaitingInput = false;
     XScreenSaverInfo* m_info = nullptr;
     std::optional<IdleTracker> m_tracker;
 };
+
+// XInput 2's opcode, or -1 when the server lacks it.
+int XInput2Opcode(Display* display)
+{
+    // 2.1 at least: raw events come to the root window even while a program grabs the input
+    // (the show does).
+    int opcode = -1, event = 0, error = 0, major = 2, minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+        return -1;
+    return opcode;
+}
 
 }  // namespace
 
@@ -123,13 +179,24 @@ std::unique_ptr<IdleSource> OpenX11ScreenSaver(std::string& why)
         refusal = "the X server lacks the MIT-SCREEN-SAVER extension";
     else if (XScreenSaverDaemonRuns(display))
         refusal = "xscreensaver runs on this display and starts savers itself: list the saver in ~/.xscreensaver instead";
+    const int poller = refusal ? -1 : epoll_create1(EPOLL_CLOEXEC);
     const int timer = refusal ? -1 : timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (refusal || timer < 0) {
+    if (refusal || poller < 0 || timer < 0) {
         why = refusal ? refusal : "no timer";
+        if (poller >= 0)
+            close(poller);
+        if (timer >= 0)
+            close(timer);
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::make_unique<X11ScreenSaverSource>(display, timer);
+    for (const int watched : {timer, ConnectionNumber(display)}) {
+        epoll_event ready{};
+        ready.events = EPOLLIN;
+        ready.data.fd = watched;
+        epoll_ctl(poller, EPOLL_CTL_ADD, watched, &ready);
+    }
+    return std::make_unique<X11ScreenSaverSource>(display, poller, timer, XInput2Opcode(display));
 }
 
 }  // namespace platform
