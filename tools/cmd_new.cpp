@@ -15,6 +15,7 @@
 #include "base/file_extension.h"
 #include "config/folder_scan.h"
 #include "tools/command.h"
+#include "tools/idle_setup.h"
 #include "tools/saver_link.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH]\n"
-    "                       makes a saver from photo folders: NAME and NAME.002 in folder";
+    "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
+    "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
+    "                       also the imagesaver-idle starter that shows it after MINUTES without input";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -38,6 +40,7 @@ struct NewSaver {
     std::vector<fs::path> pictures;
     fs::path music;
     fs::path program = DefaultProgram();
+    unsigned idleMinutes = 0;  // 0: no idle starter
 };
 
 int Fail(const std::string& message)
@@ -122,6 +125,9 @@ int RunNew(const std::vector<std::string>& args)
             saver.music = AbsoluteFolder(args[++i]);
         } else if (a == "--program" && hasValue) {
             saver.program = args[++i];
+        } else if (a == "--idle" && hasValue) {
+            if (!ParseIdleMinutes(args[++i], saver.idleMinutes))
+                return UsageError("--idle takes whole minutes from 1 to " + std::to_string(kMaxIdleMinutes));
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {
@@ -147,6 +153,9 @@ int RunNew(const std::vector<std::string>& args)
         return Fail("no folder " + saver.music.string());
     if (const std::string refusal = ProgramRefusal(saver.program); !refusal.empty())
         return Fail(refusal);
+    const fs::path idleProgram = DefaultIdleProgram();
+    if (const std::string refusal = saver.idleMinutes ? IdleProgramRefusal(idleProgram) : ""; !refusal.empty())
+        return Fail(refusal);
     saver.folder = AbsoluteFolder(folderArg);
     const fs::path link = saver.folder / saver.name;
     if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty())
@@ -163,6 +172,13 @@ int RunNew(const std::vector<std::string>& args)
         return Fail(error.what());
     }
     std::printf("%s\n", link.c_str());
+    if (saver.idleMinutes) {
+        try {
+            std::printf("%s", InstallIdleStarter(idleProgram, link, saver.name, saver.idleMinutes).c_str());
+        } catch (const std::exception& error) {
+            return Fail(error.what());
+        }
+    }
     return 0;
 }
 
