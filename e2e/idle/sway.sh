@@ -6,8 +6,11 @@
 # starter and its show, and a show ended without input is not started again until the user
 # has been back.
 #
-#   sway.sh <imagesaver program> <work folder>
+#   sway.sh <imagesaver program> <work folder> [--xwayland]
 #
+# With --xwayland, sway offers Xwayland and the starter has its DISPLAY too: it still takes
+# the Wayland protocol, and refuses Xwayland's idle time (which counts only the input to X11
+# programs) when it has no Wayland display.
 # imagesaver-tool and imagesaver-idle are the ones beside the program. Exit 0 when every
 # check holds, 1 when one fails, 77 when sway, grim, wtype or ImageMagick is missing.
 set -u
@@ -25,7 +28,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ -f "$here/../wayland_lib.sh" ] || { echo "skip: no e2e/wayland_lib.sh" >&2; exit 77; }
 # shellcheck source=e2e/wayland_lib.sh
 . "$here/../wayland_lib.sh"
-begin_wayland_run "${2:?work folder}" 800x600 -- convert pgrep
+xwayland=${3:-}
+if [ -n "$xwayland" ]; then
+    begin_wayland_run "${2:?work folder}" 800x600 --xwayland -- convert pgrep Xwayland
+    export DISPLAY=$wl_x_display
+else
+    begin_wayland_run "${2:?work folder}" 800x600 -- convert pgrep
+fi
 
 # The programs where the desktop's user can read them, and the saver made by the tool.
 installed=$(wl_install "$prog" "$build"/libmpegdll.so)
@@ -80,6 +89,18 @@ stop_starter_and_show() {
     wait_exit 10 0 && ! kill -0 "$show" 2>/dev/null
 }
 check "SIGTERM ends the starter (exit 0) and its show" stop_starter_and_show
+
+if [ -n "$xwayland" ]; then
+    refuses_xwayland() {
+        start_saver env -u WAYLAND_DISPLAY "${as_user[@]}" "$idle" --timeout 2 "$saver"
+        # Xwayland says what it is (the XWAYLAND extension of later versions), or offers no
+        # MIT-SCREEN-SAVER (Debian 12's).
+        wait_exit 10 1 &&
+            grep -q "MIT-SCREEN-SAVER (X11): \(the X server is Xwayland\|the X server lacks the MIT-SCREEN-SAVER\)" \
+                "$work/idle.log"
+    }
+    check "without the Wayland display, it refuses Xwayland's idle time (exit 1)" refuses_xwayland
+fi
 
 check "the sanitizers report nothing" no_sanitizer_reports "$work/idle.log" "$work/new.log"
 finish

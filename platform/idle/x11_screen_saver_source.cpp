@@ -6,7 +6,7 @@
 // the user is idle): the server also sets its idle time back to 0 when a program ends its
 // suspension of the server's saver, as every show does when it ends, and a show ending by
 // itself is no return of the user. Where xscreensaver runs it starts the savers itself, so
-// this source refuses.
+// this source refuses; and on Xwayland, which counts only the input to X11 programs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -173,9 +173,11 @@ std::unique_ptr<IdleSource> OpenX11ScreenSaver(std::string& why)
         why = std::string("cannot open display \"") + name + "\"";
         return nullptr;
     }
-    int eventBase = 0, errorBase = 0;
+    int opcode = 0, eventBase = 0, errorBase = 0;
     const char* refusal = nullptr;
-    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase))
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase))
+        refusal = "the X server is Xwayland, whose idle time misses the input to Wayland programs";
+    else if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase))
         refusal = "the X server lacks the MIT-SCREEN-SAVER extension";
     else if (XScreenSaverDaemonRuns(display))
         refusal = "xscreensaver runs on this display and starts savers itself: list the saver in ~/.xscreensaver instead";
