@@ -80,8 +80,10 @@ shows_are() {
 # run_protocol <flags> <request pattern> <source name>
 run_protocol() {
     local flags=$1 request=$2 name=$3
+    local -a offered
+    read -ra offered <<<"$flags"
     rm -f "$work/shows"
-    start_compositor $flags
+    start_compositor "${offered[@]}"
     saver_log="$work/idle-${flags// /}.log"
     start_saver "$idle" --timeout 2 "$saver"
     check "$name: taken, asked for 2000 ms" compositor_says "^$request 2000$"
@@ -117,7 +119,10 @@ run_protocol() {
 run_protocol "--ext" ext_idle_notification "ext-idle-notify-v1 (Wayland)"
 run_protocol "--kde" org_kde_kwin_idle_timeout "org_kde_kwin_idle (Wayland)"
 run_protocol "--ext --kde" ext_idle_notification "ext-idle-notify-v1 (Wayland)"
-check "of the two, only ext-idle-notify-v1 was asked" eval '! grep -q org_kde "$work/compositor.log"'
+kde_not_asked() {
+    ! grep -q org_kde "$work/compositor.log"
+}
+check "of the two, only ext-idle-notify-v1 was asked" kde_not_asked
 
 check "the sanitizers report nothing" no_sanitizer_reports "$work"/idle-*.log
 finish

@@ -5,15 +5,15 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "platform/idle/idle_sources.h"
-#include "platform/idle/wayland_client.h"
+#include "platform/idle/wayland_idle_source.h"
 
 namespace platform {
 namespace {
 
-class ExtIdleNotifySource final : public IdleSource {
+class ExtIdleNotifySource final : public WaylandIdleSource {
 public:
     ExtIdleNotifySource(std::unique_ptr<WaylandClient> client, ext_idle_notifier_v1* notifier)
-        : m_client(std::move(client)), m_notifier(notifier)
+        : WaylandIdleSource(std::move(client)), m_notifier(notifier)
     {
     }
     ~ExtIdleNotifySource() override
@@ -27,38 +27,16 @@ public:
 
     void Arm(std::chrono::milliseconds timeout) override
     {
-        static const ext_idle_notification_v1_listener listener = {OnIdled, OnResumed};
+        static const ext_idle_notification_v1_listener listener = {OnIdle, OnResumed};
         m_notification = ext_idle_notifier_v1_get_idle_notification(m_notifier, static_cast<uint32_t>(timeout.count()),
                                                                      m_client->Seat());
-        ext_idle_notification_v1_add_listener(m_notification, &listener, this);
+        ext_idle_notification_v1_add_listener(m_notification, &listener, static_cast<WaylandIdleSource*>(this));
         m_client->Roundtrip();
     }
 
-    int Fd() const override { return m_client->Fd(); }
-
-    void Dispatch(IdleEvents& events) override
-    {
-        m_events = &events;
-        m_client->Dispatch();
-        m_events = nullptr;
-    }
-
 private:
-    static void OnIdled(void* data, ext_idle_notification_v1*)
-    {
-        if (auto* self = static_cast<ExtIdleNotifySource*>(data); self->m_events)
-            self->m_events->Idle();
-    }
-    static void OnResumed(void* data, ext_idle_notification_v1*)
-    {
-        if (auto* self = static_cast<ExtIdleNotifySource*>(data); self->m_events)
-            self->m_events->Active();
-    }
-
-    std::unique_ptr<WaylandClient> m_client;
     ext_idle_notifier_v1* m_notifier;
     ext_idle_notification_v1* m_notification = nullptr;
-    IdleEvents* m_events = nullptr;
 };
 
 }  // namespace

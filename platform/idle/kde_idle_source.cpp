@@ -5,15 +5,15 @@
 
 #include "idle-client-protocol.h"
 #include "platform/idle/idle_sources.h"
-#include "platform/idle/wayland_client.h"
+#include "platform/idle/wayland_idle_source.h"
 
 namespace platform {
 namespace {
 
-class KdeIdleSource final : public IdleSource {
+class KdeIdleSource final : public WaylandIdleSource {
 public:
     KdeIdleSource(std::unique_ptr<WaylandClient> client, org_kde_kwin_idle* idle)
-        : m_client(std::move(client)), m_idle(idle)
+        : WaylandIdleSource(std::move(client)), m_idle(idle)
     {
     }
     ~KdeIdleSource() override
@@ -29,35 +29,13 @@ public:
     {
         static const org_kde_kwin_idle_timeout_listener listener = {OnIdle, OnResumed};
         m_timeout = org_kde_kwin_idle_get_idle_timeout(m_idle, m_client->Seat(), static_cast<uint32_t>(timeout.count()));
-        org_kde_kwin_idle_timeout_add_listener(m_timeout, &listener, this);
+        org_kde_kwin_idle_timeout_add_listener(m_timeout, &listener, static_cast<WaylandIdleSource*>(this));
         m_client->Roundtrip();
     }
 
-    int Fd() const override { return m_client->Fd(); }
-
-    void Dispatch(IdleEvents& events) override
-    {
-        m_events = &events;
-        m_client->Dispatch();
-        m_events = nullptr;
-    }
-
 private:
-    static void OnIdle(void* data, org_kde_kwin_idle_timeout*)
-    {
-        if (auto* self = static_cast<KdeIdleSource*>(data); self->m_events)
-            self->m_events->Idle();
-    }
-    static void OnResumed(void* data, org_kde_kwin_idle_timeout*)
-    {
-        if (auto* self = static_cast<KdeIdleSource*>(data); self->m_events)
-            self->m_events->Active();
-    }
-
-    std::unique_ptr<WaylandClient> m_client;
     org_kde_kwin_idle* m_idle;
     org_kde_kwin_idle_timeout* m_timeout = nullptr;
-    IdleEvents* m_events = nullptr;
 };
 
 }  // namespace
