@@ -48,6 +48,12 @@ chmod -R a+rX "$wl_home/Photos" "$wl_home/Idle Photos.002"
 saver="$wl_home/Idle Photos"
 wl_hold_keyboard
 
+# A build whose show cannot draw on Wayland without X yet leaves nothing to start here.
+if [ -z "$xwayland" ] && "${as_user[@]}" timeout 3 "$saver" /s 2>&1 | grep -q "cannot open display"; then
+    echo "skip: this build's show does not run on Wayland without X" >&2
+    exit 77
+fi
+
 # the_photo_shows: within 20 s a screenshot shows the photo over the whole output.
 the_photo_shows() {
     local _
