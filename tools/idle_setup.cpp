@@ -45,6 +45,15 @@ std::string Description(const std::string& saverName, unsigned minutes)
            (minutes == 1 ? "" : "s") + " without input";
 }
 
+// A string value of a desktop entry: its escapes for the backslash and the tab.
+std::string DesktopString(const std::string& text)
+{
+    std::string value;
+    for (const char c : text)
+        value += c == '\\' ? std::string("\\\\") : c == '\t' ? std::string("\\t") : std::string(1, c);
+    return value;
+}
+
 void WriteFile(const fs::path& file, const std::string& text)
 {
     fs::create_directories(file.parent_path());
@@ -132,16 +141,8 @@ std::string DesktopExecArgument(const std::string& argument)
     quoted += "\"";
     // The string value's own escapes, then the field codes' (%% is a literal %).
     std::string value;
-    for (const char c : quoted) {
-        if (c == '\\')
-            value += "\\\\";
-        else if (c == '%')
-            value += "%%";
-        else if (c == '\t')
-            value += "\\t";
-        else
-            value += c;
-    }
+    for (const char c : DesktopString(quoted))
+        value += c == '%' ? std::string("%%") : std::string(1, c);
     return value;
 }
 
@@ -175,13 +176,10 @@ std::string IdleUnitText(const fs::path& idleProgram, const fs::path& saver, con
 std::string IdleAutostartText(const fs::path& idleProgram, const fs::path& saver, const std::string& saverName,
                               unsigned minutes)
 {
-    std::string name;
-    for (const char c : "imagesaver-idle: " + saverName)
-        name += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + name + "\n"
-           "Comment=" + Description(saverName, minutes) + "\n"
+           "Name=" + DesktopString("imagesaver-idle: " + saverName) + "\n"
+           "Comment=" + DesktopString(Description(saverName, minutes)) + "\n"
            "Exec=" + DesktopExecArgument(idleProgram.string()) + " --timeout " + std::to_string(minutes * 60) + " " +
            DesktopExecArgument(saver.string()) + "\n"
            "NoDisplay=true\n"

@@ -159,7 +159,7 @@ TEST(IdleSetup, TheAutostartEntryStartsTheSaverPathAsItStandsThroughGLib)
                                    "info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1]); "
                                    "print(info.get_name()); info.launch([], None)' '" + entry + "'");
         ASSERT_EQ(launched.status, 0) << launched.out;
-        EXPECT_EQ(launched.out, "imagesaver-idle: " + name + "\n");
+        EXPECT_EQ(launched.out, "imagesaver-idle: " + name + "\n");  // Name, through the same escapes
         for (int i = 0; i < 100 && !fs::exists(record); ++i)
             usleep(20000);
         usleep(50000);
