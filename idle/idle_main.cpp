@@ -50,8 +50,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "imagesaver-idle: no program %s to start\n%s", options.saver.c_str(), kIdleUsage);
         return 2;
     }
-    // Before the sources: no signal may end the process between the source's start and
-    // the loop without the show being looked after.
+    // Blocked before the sources open: a SIGTERM meanwhile waits for the loop, which then
+    // ends at once.
     const int signals = BlockedSignalsFd();
     if (signals < 0) {
         std::perror("imagesaver-idle: signals");
