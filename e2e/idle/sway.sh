@@ -25,7 +25,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../show/lib.sh"
 # shellcheck source=e2e/idle/lib.sh
 . "$here/lib.sh"
-[ -f "$here/../wayland_lib.sh" ] || { echo "skip: no e2e/wayland_lib.sh" >&2; exit 77; }
 # shellcheck source=e2e/wayland_lib.sh
 . "$here/../wayland_lib.sh"
 xwayland=${3:-}
@@ -47,12 +46,6 @@ convert -size 800x600 xc:"#$red" "$wl_home/Photos/photo.png"
 chmod -R a+rX "$wl_home/Photos" "$wl_home/Idle Photos.002"
 saver="$wl_home/Idle Photos"
 wl_hold_keyboard
-
-# A build whose show cannot draw on Wayland without X yet leaves nothing to start here.
-if [ -z "$xwayland" ] && "${as_user[@]}" timeout 3 "$saver" /s 2>&1 | grep -q "cannot open display"; then
-    echo "skip: this build's show does not run on Wayland without X" >&2
-    exit 77
-fi
 
 # the_photo_shows: within 20 s a screenshot shows the photo over the whole output.
 the_photo_shows() {
