@@ -61,6 +61,10 @@ void SetPixel(Picture& p, int64_t x, int64_t y, const std::array<uint8_t, 3>& bg
 
 // Run-length pictures are bottom-up: row 0 of the stream is the last row of the picture.
 // Pixels the stream skips over (end of line, delta, early end) stay black.
+// The pixels a run-length bitmap may claim without runs to fill them (its moves and its early
+// end leave the rest out): four megapixels, a few megabytes.
+constexpr int64_t kRleFreePixels = 4'000'000;
+
 void DecodeRle(ByteReader& in, Picture& p, const Header& h, const std::array<std::array<uint8_t, 3>, 256>& palette)
 {
     const bool four = h.compression == kRle4;
@@ -184,6 +188,11 @@ Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, c
     const size_t stride = (static_cast<size_t>(h.width) * h.bpp + 31) / 32 * 4;
     // Uncompressed rows are all in the file: a header cannot make us allocate for more.
     if (!rle && in.Remaining() / stride < static_cast<size_t>(h.height))
+        in.Truncated();
+    // A run of 2 bytes gives at most 255 pixels. Moves and an early end may leave pixels out,
+    // as icons and small drawings do, but a large picture must come with the runs to fill it.
+    const int64_t pixels = int64_t{h.width} * h.height;
+    if (rle && pixels > kRleFreePixels && in.Remaining() < static_cast<size_t>(pixels / 255 * 2))
         in.Truncated();
     const bool alphaFromPixels = icon && h.bpp == 32;
     Picture p = NewPicture(format, h.width, h.height, icon);

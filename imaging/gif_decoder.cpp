@@ -86,6 +86,9 @@ bool SniffGif(std::span<const uint8_t> data)
     return data.size() >= 6 && std::memcmp(data.data(), "GIF8", 4) == 0;
 }
 
+// The screen a first image smaller than it may have whatever its size: a few megabytes.
+constexpr int64_t kFreeScreenPixels = 4'000'000;
+
 Picture DecodeGif(const DecodeSource& source)
 {
     const std::span<const uint8_t> data = source.data;
@@ -140,6 +143,14 @@ Picture DecodeGif(const DecodeSource& source)
     const int width = covers ? frame.Width : gif->SWidth;
     const int height = covers ? frame.Height : gif->SHeight;
     const bool uncovered = !covers;
+    // What the file can give: a 12-bit code stands for at most 4096 pixels of the frame, and
+    // the screen around a smaller frame is drawn from its header alone, so a large screen
+    // must come with a frame that fills a fair part of it.
+    const int64_t framePixels = int64_t{frame.Width} * frame.Height, screenPixels = int64_t{width} * height;
+    if (static_cast<uint64_t>(framePixels) / 2730 > data.size() - std::min(data.size(), input.pos))
+        Fail("Truncated GIF data");
+    if (screenPixels > kFreeScreenPixels && screenPixels / 4 > framePixels)
+        Fail("Invalid GIF data: a logical screen far larger than its first image");
     Picture picture = NewPicture("GIF", width, height, uncovered || transparent >= 0);
     if (uncovered)
         std::fill(picture.Alpha.begin(), picture.Alpha.end(), 0);

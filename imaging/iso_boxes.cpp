@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "imaging/picture.h"
 
@@ -117,15 +118,25 @@ std::vector<DerivedItem> DerivedItems(std::span<const uint8_t> iinfBody, int iin
     return ids;
 }
 
-// The first bytes of an item's data, as its 'iloc' entry places them in the file or in
-// 'idat'; nothing when the entry is missing or points outside.
-std::optional<std::span<const uint8_t>> ItemData(std::span<const uint8_t> file, std::span<const uint8_t> ilocBody,
-                                                 int version, std::span<const uint8_t> idat, uint32_t wanted)
+// The first bytes of each wanted item's data, as its 'iloc' entry places them in the file or
+// in 'idat' (index i of the result for wanted[i]); nothing for an item whose entry is
+// missing or points outside. One pass over the entries, however many items are wanted, and
+// a loop that reads no bytes is not run: entries whose fields are all 0 bytes wide may
+// claim 65535 extents each, and only the first extent places the data.
+std::vector<std::optional<std::span<const uint8_t>>> ItemData(std::span<const uint8_t> file,
+                                                              std::span<const uint8_t> ilocBody, int version,
+                                                              std::span<const uint8_t> idat,
+                                                              const std::vector<DerivedItem>& wanted)
 {
+    std::vector<std::optional<std::span<const uint8_t>>> found(wanted.size());
+    std::unordered_map<uint64_t, std::vector<size_t>> slots;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        slots[wanted[i].id].push_back(i);
     FieldReader r{ilocBody};
     const uint64_t sizes = r.Read(2);
     const size_t offsetSize = sizes >> 12 & 15, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
     const size_t indexSize = version >= 1 ? (sizes & 15) : 0;
+    const size_t extentSize = indexSize + offsetSize + lengthSize;
     const uint64_t count = r.Read(version < 2 ? 2 : 4);
     for (uint64_t i = 0; i < count && r.ok; ++i) {
         const uint64_t id = r.Read(version < 2 ? 2 : 4);
@@ -133,22 +144,36 @@ std::optional<std::span<const uint8_t>> ItemData(std::span<const uint8_t> file, 
         r.Read(2);  // data reference index
         const uint64_t base = r.Read(baseSize);
         const uint64_t extents = r.Read(2);
+        std::optional<std::span<const uint8_t>> first;
         for (uint64_t e = 0; e < extents && r.ok; ++e) {
             r.Read(indexSize);
             const uint64_t offset = r.Read(offsetSize);
             const uint64_t length = r.Read(lengthSize);
-            if (id != wanted || e != 0 || !r.ok)
-                continue;
-            const std::span<const uint8_t> from = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
-            const uint64_t start = base + offset;
-            if (method > 1 || start < base || start > from.size())
-                return std::nullopt;
-            const uint64_t available = from.size() - start;
-            return from.subspan(static_cast<size_t>(start),
-                                static_cast<size_t>(length == 0 ? available : std::min(length, available)));
+            if (e == 0 && r.ok) {
+                const std::span<const uint8_t> from = method == 0   ? file
+                                                      : method == 1 ? idat
+                                                                    : std::span<const uint8_t>{};
+                const uint64_t start = base + offset;
+                if (method <= 1 && start >= base && start <= from.size()) {
+                    const uint64_t available = from.size() - start;
+                    first = from.subspan(static_cast<size_t>(start),
+                                         static_cast<size_t>(length == 0 ? available : std::min(length, available)));
+                }
+            }
+            if (extentSize == 0)
+                break;  // the other extents are the same nothing
         }
+        const auto slot = slots.find(id);
+        if (!r.ok || slot == slots.end())
+            continue;
+        // The first entry of an item places it.
+        for (size_t index : slot->second)
+            found[index] = first;
+        slots.erase(slot);
+        if (slots.empty())
+            break;
     }
-    return std::nullopt;
+    return found;
 }
 
 // The canvas a grid or overlay descriptor gives: a grid has its rows and columns before
@@ -227,10 +252,10 @@ std::optional<std::vector<IsoCanvasSize>> IsoDerivedCanvasSizes(std::span<const 
     const auto idat = Child(meta->second, "idat");
     if (!iloc)
         return std::nullopt;
-    for (const DerivedItem& item : items) {
-        const auto descriptor = ItemData(data, iloc->second, iloc->first, idat ? idat->body : std::span<const uint8_t>{},
-                                         item.id);
-        const auto canvas = descriptor ? CanvasOf(*descriptor, item.grid) : std::nullopt;
+    const auto descriptors =
+        ItemData(data, iloc->second, iloc->first, idat ? idat->body : std::span<const uint8_t>{}, items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto canvas = descriptors[i] ? CanvasOf(*descriptors[i], items[i].grid) : std::nullopt;
         if (!canvas)
             return std::nullopt;
         sizes.push_back(*canvas);

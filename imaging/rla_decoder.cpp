@@ -45,14 +45,18 @@ Picture DecodeRla(const DecodeSource& source)
     const int64_t width = right - left + 1, height = top - bottom + 1;
     CheckPictureSize("RLA", width, height);
 
-    if (in.Remaining() / 4 < static_cast<size_t>(height))
+    // A scan line takes its offset and, per channel, its length and a packet of 2 bytes per
+    // 128 samples: no smaller file can fill the picture, whatever lines the offsets make share
+    // their bytes.
+    const int channels = colourChannels + matteChannels;
+    const size_t minimumLineBytes = 4 + static_cast<size_t>(channels) * (2 + 2 * ((static_cast<size_t>(width) + 127) / 128));
+    if (in.Remaining() / minimumLineBytes < static_cast<size_t>(height))
         in.Truncated();
     std::vector<uint32_t> offsets(static_cast<size_t>(height));
     for (uint32_t& o : offsets)
         o = in.U32BE();
 
     Picture p = NewPicture("RLA", width, height, matteChannels > 0);
-    const int channels = colourChannels + matteChannels;
     std::vector<uint8_t> samples(static_cast<size_t>(width));
     for (int64_t row = 0; row < height; ++row) {
         in.Seek(offsets[static_cast<size_t>(row)]);

@@ -71,6 +71,13 @@ Picture DecodeSgi(const DecodeSource& source)
         in.Truncated();
     std::vector<uint32_t> starts;
     if (storage == 1) {
+        // A row takes at least its start and length in the tables, a packet of 2 values per
+        // 127 samples and an end: no smaller file can fill the picture, whatever rows the
+        // tables make share their bytes.
+        const size_t minimumRowBytes = 8 + (2 * ((size_t{xsize} + 126) / 127) + 1) * bpc;
+        if ((source.data.size() - std::min<size_t>(source.data.size(), 512)) / minimumRowBytes <
+            static_cast<size_t>(ysize) * channels)
+            in.Truncated();
         in.Seek(512);
         starts.resize(static_cast<size_t>(ysize) * channels);
         // Offsets of channel z, row y at index z * ysize + y; only the channels used are read.

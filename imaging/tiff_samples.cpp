@@ -13,8 +13,11 @@ namespace imaging {
 
 namespace {
 
-// The largest strip or tile we decode at once; real files keep them far smaller.
+// The most the strips or tiles we decode at once may take, every plane together; real
+// files keep them far smaller.
 constexpr uint64_t kMaxUnitBytes = 256u * 1024 * 1024;
+// A tile side a picture smaller than it may still come with.
+constexpr uint32_t kMaxTileSide = 1024;
 
 struct Layout {
     uint16_t spp = 1, bits = 8, sampleFormat = SAMPLEFORMAT_UINT, photometric = PHOTOMETRIC_MINISBLACK;
@@ -152,26 +155,37 @@ bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& pictur
     }
     if (unitWidth == 0 || unitHeight == 0)
         Fail("Invalid TIFF data: empty strips or tiles");
-    const int planes = l.separate ? l.spp : 1;
+    // Tile sides come from the file: a tile may reach past the picture (writers keep one tile
+    // size for every picture), but not by more than a tile of kMaxTileSide would.
+    if (tiled && (unitWidth > std::max(width, kMaxTileSide) || unitHeight > std::max(height, kMaxTileSide)))
+        Fail("Invalid TIFF data: tiles larger than the picture");
     const int perPlane = l.separate ? 1 : l.spp;
-    // Tile sides come from the file: compared before they are multiplied.
+    // The planes the picture is made of: the colour samples and the alpha, never the rest.
+    std::vector<int> planes;
+    for (int sample = 0; sample < (l.separate ? l.spp : 1); ++sample)
+        if (!l.separate || sample < l.colours || sample == l.alphaAt)
+            planes.push_back(sample);
+    // Only the unit's rows within the picture are read: compared before they are multiplied.
     const uint64_t rowBytes = (uint64_t{unitWidth} * perPlane * l.bits + 7) / 8;
-    if (rowBytes > kMaxUnitBytes / unitHeight)
+    const uint32_t readRows = std::min(unitHeight, height);
+    if (rowBytes > kMaxUnitBytes / readRows / planes.size())
         Fail("Unsupported TIFF picture: strips or tiles too large");
-    const uint64_t unitBytes = rowBytes * unitHeight;
 
     picture = NewPicture("TIFF", width, height, l.alphaAt >= 0);
-    std::vector<std::vector<uint8_t>> unit(static_cast<size_t>(planes), std::vector<uint8_t>(unitBytes));
+    // Indexed by sample; each grows to what one unit's read needs.
+    std::vector<std::vector<uint8_t>> unit(static_cast<size_t>(l.separate ? l.spp : 1));
     for (uint32_t y0 = 0; y0 < height; y0 += unitHeight) {
         for (uint32_t x0 = 0; x0 < width; x0 += unitWidth) {
-            for (int p = 0; p < planes; ++p) {
-                const auto plane = static_cast<uint16_t>(p);
+            const size_t unitBytes = static_cast<size_t>(rowBytes * std::min(unitHeight, height - y0));
+            for (int sample : planes) {
+                const auto plane = static_cast<uint16_t>(sample);
+                std::vector<uint8_t>& bytes = unit[static_cast<size_t>(sample)];
+                bytes.assign(unitBytes, 0);
                 const tmsize_t size = static_cast<tmsize_t>(unitBytes);
-                std::fill(unit[p].begin(), unit[p].end(), 0);
                 const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, plane),
-                                                                 unit[p].data(), size)
+                                                                 bytes.data(), size)
                                            : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, plane),
-                                                                  unit[p].data(), size);
+                                                                  bytes.data(), size);
                 if (got < 0)
                     return false;
             }

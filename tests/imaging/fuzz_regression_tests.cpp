@@ -23,3 +23,42 @@ TEST(FuzzRegression, CrashersAreHandled)
         }
     }
 }
+
+// Files crafted to cost far more than their bytes (bench/cost/make_files.py --fixtures
+// writes them; bench/cost/run measures their larger kin): each is refused before the cost,
+// with the reason that names the fault rather than the read error the cost ended in.
+TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* reason;  // what the error says
+    } cases[] = {
+        // A chunk's length reaching past its block: the channels shared one deflate stream.
+        {"psp-shared-stream.psp", "psp", "Invalid PSP chunk"},
+        // 1 x 30,000,000 with rows padded to 4 bytes: 120 million bytes a channel.
+        {"psp-padded-rows.psp", "psp", "PSP picture too large"},
+        // Palette indices of 24 bits shifted by a negative amount.
+        {"psp-index-24bit.psp", "psp", "palette channel"},
+        // 16 planes of 16384 x 4096 tiles for a 16 x 16 picture, allocated before any read.
+        {"tiff-float-16planes.tif", "tif", "tiles larger than the picture"},
+        // Run-length rows and scan lines that all share one row's bytes: ~100 megapixels.
+        {"sgi-shared-rows.sgi", "sgi", "Truncated SGI data"},
+        {"rla-shared-lines.rla", "rla", "Truncated RLA data"},
+        // 10000 x 10000 from two runs and an early end.
+        {"bmp-rle8-tiny.bmp", "bmp", "Truncated BMP data"},
+        // A 1 x 1 image on a 10000 x 10000 logical screen.
+        {"gif-small-frame.gif", "gif", "logical screen far larger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = ReadFixture(std::string("cost/") + c.name);
+        ASSERT_FALSE(bytes.empty());
+        try {
+            DecodePicture(bytes, c.extension);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}

@@ -106,5 +106,41 @@ TEST(IsoBoxes, AGridWhoseDescriptorCannotBeFoundIsUnreadable)
         EXPECT_FALSE(IsoDerivedCanvasSizes(c.file)) << c.what;
 }
 
+// The reader's work follows the bytes it reads: entries whose fields are all 0 bytes wide
+// claim 65535 extents each for 10 bytes (the first reads ran 6.5 billion empty steps on a
+// 990 KB file), and every derived item is found in one pass over the entries, not one each.
+TEST(IsoBoxes, LocationEntriesCostWhatTheirBytesHold)
+{
+    const Bytes grid = Cat({Be(0, 1), Be(0, 1), Be(0, 1), Be(0, 1), Be(300, 2), Be(200, 2)});
+    // 'iloc' version 2, every field 0 bytes wide: an entry is its id, method, data reference
+    // and extent count. Method 1 with offset and length 0 is the whole of 'idat'.
+    const auto append = [](Bytes& to, std::initializer_list<Bytes> parts) {
+        for (const Bytes& p : parts)
+            to.insert(to.end(), p.begin(), p.end());
+    };
+    Bytes empty = Cat({Be(0x02000000, 4), Be(0, 2), Be(99'001, 4)});
+    for (uint32_t id = 100'000; id < 199'000; ++id)
+        append(empty, {Be(id, 4), Be(1, 2), Be(0, 2), Be(0xFFFF, 2)});
+    append(empty, {Be(7, 4), Be(1, 2), Be(0, 2), Be(0xFFFF, 2)});
+    const Bytes file = Meta({Iinf({Infe(1, "hvc1"), Infe(7, "grid")}), BoxOf("iloc", empty), BoxOf("idat", grid)});
+    const auto sizes = IsoDerivedCanvasSizes(file);
+    ASSERT_TRUE(sizes);
+    ASSERT_EQ(sizes->size(), 1u);
+    EXPECT_EQ((*sizes)[0].width, 300u);
+    EXPECT_EQ((*sizes)[0].height, 200u);
+
+    // 20,000 grids, each placed by one of 20,000 entries.
+    Bytes infe = Cat({Be(0, 4), Be(20'000, 2)});
+    Bytes iloc = Cat({Be(0x01000000, 4), Be(0x4400, 2), Be(20'000, 2)});
+    for (uint32_t id = 1; id <= 20'000; ++id) {
+        append(infe, {Infe(static_cast<uint16_t>(id), "grid")});
+        append(iloc, {Be(id, 2), Be(1, 2), Be(0, 2), Be(1, 2), Be(0, 4), Be(grid.size(), 4)});
+    }
+    const auto many = IsoDerivedCanvasSizes(Meta({BoxOf("iinf", infe), BoxOf("iloc", iloc), BoxOf("idat", grid)}));
+    ASSERT_TRUE(many);
+    ASSERT_EQ(many->size(), 20'000u);
+    EXPECT_EQ(many->back().width, 300u);
+}
+
 }  // namespace
 }  // namespace imaging
