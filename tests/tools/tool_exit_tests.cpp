@@ -38,6 +38,7 @@ TEST(ToolExit, CodesAndMessagesOfEveryCommand)
     folder.Write("Saver.002", "[Set]\nImageSize=1\n[Pictures]\nbad.png=1\n");
     folder.MakeFolder("Folder.002");
     folder.Write("bad.png", "not a picture");
+    folder.Write("wide.pgm", "P5 8 4 255\n" + std::string(32, '\x80'));
     struct Case {
         const char* arguments;
         int status;
@@ -60,6 +61,10 @@ TEST(ToolExit, CodesAndMessagesOfEveryCommand)
         {"decode --box 640 bad.png", 2, "imagesaver-tool decode: "},
         {"decode bad.png", 1, "imagesaver-tool decode: "},
         {"decode --box 640x480 bad.png", 1, "imagesaver-tool decode: "},
+        // Without a file to write: the size, at full size or fitted into the box.
+        {"decode wide.pgm", 0, nullptr, "", "8 x 4\n"},
+        {"decode --box 4x4 wide.pgm", 0, nullptr, "", "4 x 2\n"},
+        {"decode --box 100x100 wide.pgm", 0, nullptr, "", "8 x 4\n"},
         {"decode bad.png out.png", 1, "imagesaver-tool decode: "},
         {"decode missing.png out.png", 1, "imagesaver-tool decode: "},
         {"formats extra", 2, "imagesaver-tool formats: "},
