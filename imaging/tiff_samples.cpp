@@ -126,6 +126,38 @@ void LabPixel(const double raw[3], const Layout& l, uint8_t* bgr)
              bgr);
 }
 
+// The most one stored byte can stand for under each compression whose bound is known: a
+// PackBits run gives 128 bytes for 2, a deflate stream about 1032, a 12-bit LZW code at most
+// 4096 bytes. Other compressions are not bounded here.
+uint64_t MostPerStoredByte(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 2731;
+    default: return 0;
+    }
+}
+
+// Refuses strips or tiles whose stored bytes cannot expand to the samples the picture
+// needs (unpacked bytes, every plane read), before the picture is allocated.
+void CheckStoredBytes(TIFF* tif, uint64_t unpacked)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t most = MostPerStoredByte(compression);
+    if (most == 0)
+        return;
+    uint64_t stored = 0;
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < count && stored < unpacked / most; ++i)
+        stored += TIFFGetStrileByteCount(tif, i);
+    if (stored < unpacked / most)
+        Fail("Truncated TIFF data: the strips or tiles cannot hold the picture");
+}
+
 }  // namespace
 
 bool NeedsSampleReader(TIFF* tif)
@@ -171,6 +203,7 @@ bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& pictur
     if (rowBytes > kMaxUnitBytes / readRows / planes.size())
         Fail("Unsupported TIFF picture: strips or tiles too large");
 
+    CheckStoredBytes(tif, (uint64_t{width} * perPlane * l.bits + 7) / 8 * height * planes.size());
     picture = NewPicture("TIFF", width, height, l.alphaAt >= 0);
     // Indexed by sample; each grows to what one unit's read needs.
     std::vector<std::vector<uint8_t>> unit(static_cast<size_t>(l.separate ? l.spp : 1));

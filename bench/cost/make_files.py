@@ -141,6 +141,15 @@ def tiff_float_tiles(planes):
     return head.ljust(data_at, b"\0") + bytes(4096)
 
 
+def tiff_float_big_claim(width=10000, height=10000):
+    """width x height floating point grey in deflate strips of one row, every strip 16 bytes."""
+    data_at = (8 * height + 1024 + 4095) // 4096 * 4096  # past the directory and its two tables
+    tags = [(256, 4, [width]), (257, 4, [height]), (258, 3, [32]), (259, 3, [8]), (262, 3, [1]),
+            (277, 3, [1]), (278, 4, [1]), (273, 4, [data_at] * height), (279, 4, [16] * height), (339, 3, [3])]
+    head = tiff(width, height, tags)
+    return head.ljust(data_at, b"\0") + zlib.compress(bytes(4 * width))[:16]
+
+
 # --- ISO boxes (HEIF) ----------------------------------------------------------------------
 
 def box(kind, body):
@@ -309,6 +318,7 @@ FILES = {
     "psp-index-24bit.psp": (psp_index_at_24_bits, "palette-index channel in a 24-bit picture"),
     "tiff-float-5planes.tif": (lambda: tiff_float_tiles(5), "16 x 16 float, 5 planes, tiles 16384 x 4096"),
     "tiff-float-16planes.tif": (lambda: tiff_float_tiles(16), "16 x 16 float, 16 planes, tiles 16384 x 4096"),
+    "tiff-float-big-claim.tif": (tiff_float_big_claim, "10000 x 10000 float in 16-byte deflate strips"),
     "heic-empty-extents.heic": (heic_empty_extents, "iloc entries of 0-byte fields, 65535 extents each"),
     "sgi-shared-rows.sgi": (sgi_shared_rows, "run-length rows sharing one row's bytes, ~100 MP"),
     "rla-shared-lines.rla": (rla_shared_lines, "scan lines sharing one line's bytes, ~100 MP"),
@@ -332,6 +342,7 @@ FIXTURES = {
     "rla-shared-lines.rla": (rla_shared_lines, "scan lines sharing one line's bytes"),
     "bmp-rle8-tiny.bmp": (bmp_rle8_tiny, "10000 x 10000 run-length bitmap of 6 bytes"),
     "gif-small-frame.gif": (gif_small_frame_big_screen, "1 x 1 frame on a 10000 x 10000 screen"),
+    "tiff-float-big-claim.tif": (lambda: tiff_float_big_claim(10000, 3000), "float in 16-byte deflate strips"),
 }
 
 

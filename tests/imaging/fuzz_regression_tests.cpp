@@ -42,6 +42,8 @@ TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
         {"psp-index-24bit.psp", "psp", "palette channel"},
         // 16 planes of 16384 x 4096 tiles for a 16 x 16 picture, allocated before any read.
         {"tiff-float-16planes.tif", "tif", "tiles larger than the picture"},
+        // 10000 x 3000 floating point from one-row deflate strips of 16 bytes each.
+        {"tiff-float-big-claim.tif", "tif", "cannot hold the picture"},
         // Run-length rows and scan lines that all share one row's bytes: ~100 megapixels.
         {"sgi-shared-rows.sgi", "sgi", "Truncated SGI data"},
         {"rla-shared-lines.rla", "rla", "Truncated RLA data"},
