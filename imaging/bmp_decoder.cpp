@@ -59,12 +59,12 @@ void SetPixel(Picture& p, int64_t x, int64_t y, const std::array<uint8_t, 3>& bg
     out[0] = bgr[0], out[1] = bgr[1], out[2] = bgr[2];
 }
 
-// Run-length pictures are bottom-up: row 0 of the stream is the last row of the picture.
-// Pixels the stream skips over (end of line, delta, early end) stay black.
 // The pixels a run-length bitmap may claim without runs to fill them (its moves and its early
 // end leave the rest out): four megapixels, a few megabytes.
 constexpr int64_t kRleFreePixels = 4'000'000;
 
+// Run-length pictures are bottom-up: row 0 of the stream is the last row of the picture.
+// Pixels the stream skips over (end of line, delta, early end) stay black.
 void DecodeRle(ByteReader& in, Picture& p, const Header& h, const std::array<std::array<uint8_t, 3>, 256>& palette)
 {
     const bool four = h.compression == kRle4;
