@@ -224,6 +224,21 @@ def gif_small_frame_big_screen(width=10000, height=10000):
     return screen + frame
 
 
+def emf_rle_records(records=150, width=10000, height=10000):
+    """A 100 x 100 EMF drawing, records times, a 10000 x 10000 run-length bitmap of 6 bytes
+    (46 bytes with its header and palette) into its whole picture through StretchDIBits."""
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, 6, 0, 0, 2, 0) + bytes(8)
+    bits = bytes([255, 7, 255, 9, 0, 1]) + b"\0\0"
+    fixed = 8 + 16 + 6 * 4 + 8 * 4
+    stretch = struct.pack("<II4i6i", 81, fixed + len(info) + len(bits), 0, 0, 99, 99, 0, 0, 0, 0, width, height)
+    stretch += struct.pack("<8I", fixed, len(info), fixed + len(info), 6, 0, 0x00CC0020, 100, 100) + info + bits
+    eof = struct.pack("<5I", 14, 20, 0, 16, 20)
+    size = 88 + records * len(stretch) + len(eof)
+    header = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 88, 0, 0, 99, 99, 0, 0, 2499, 2499, 0x464D4520, 0x10000, size,
+                         records + 2, 1, 0, 0, 0, 0, 1000, 1000, 250, 250)
+    return header + stretch * records + eof
+
+
 # --- WebP, JPEG, JPEG XL -------------------------------------------------------------------
 
 class Bits:
@@ -324,6 +339,7 @@ FILES = {
     "rla-shared-lines.rla": (rla_shared_lines, "scan lines sharing one line's bytes, ~100 MP"),
     "bmp-rle8-tiny.bmp": (bmp_rle8_tiny, "10000 x 10000 run-length bitmap of 6 bytes"),
     "gif-small-frame.gif": (gif_small_frame_big_screen, "1 x 1 frame on a 10000 x 10000 screen"),
+    "emf-rle-bitmaps.emf": (emf_rle_records, "150 StretchDIBits of a 46-byte 10000 x 10000 RLE8 bitmap"),
     "webp-lossless-tiny.webp": (webp_lossless_tiny, "lossless WebP claiming 10000 x 10000"),
     "webp-one-frame.webp": (webp_one_frame_animation, "one-frame animated WebP, 10000 x 10000"),
     "jpeg-progressive-tiny.jpg": (jpeg_progressive_tiny, "progressive JPEG header claiming 10000 x 10000"),
