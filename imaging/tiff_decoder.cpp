@@ -201,7 +201,7 @@ Picture DecodeTiff(const DecodeSource& source)
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     Picture picture;
     if (NeedsSampleReader(tif)) {
-        if (!ReadTiffSamples(tif, width, height, picture))
+        if (!ReadTiffSamples(tif, width, height, source.data.size(), picture))
             FailTiff(file, "cannot read the pixels");
     } else {
         picture = ReadRgba(tif, file, width, height);

@@ -142,8 +142,9 @@ uint64_t MostPerStoredByte(uint16_t compression)
 }
 
 // Refuses strips or tiles whose stored bytes cannot expand to the samples the picture
-// needs (unpacked bytes, every plane read), before the picture is allocated.
-void CheckStoredBytes(TIFF* tif, uint64_t unpacked)
+// needs (unpacked bytes, every plane read), before the picture is allocated. Their byte
+// counts are the file's claims: together they hold no more than the file.
+void CheckStoredBytes(TIFF* tif, uint64_t unpacked, size_t fileBytes)
 {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -154,7 +155,7 @@ void CheckStoredBytes(TIFF* tif, uint64_t unpacked)
     const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     for (uint32_t i = 0; i < count && stored < unpacked / most; ++i)
         stored += TIFFGetStrileByteCount(tif, i);
-    if (stored < unpacked / most)
+    if (std::min<uint64_t>(stored, fileBytes) < unpacked / most)
         Fail("Truncated TIFF data: the strips or tiles cannot hold the picture");
 }
 
@@ -171,7 +172,7 @@ bool NeedsSampleReader(TIFF* tif)
     return l.Lab() || l.sampleFormat != SAMPLEFORMAT_UINT || !plainWidth || greyAlpha;
 }
 
-bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& picture)
+bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, size_t fileBytes, Picture& picture)
 {
     Layout l;
     if (!ReadLayout(tif, l))
@@ -203,7 +204,7 @@ bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& pictur
     if (rowBytes > kMaxUnitBytes / readRows / planes.size())
         Fail("Unsupported TIFF picture: strips or tiles too large");
 
-    CheckStoredBytes(tif, (uint64_t{width} * perPlane * l.bits + 7) / 8 * height * planes.size());
+    CheckStoredBytes(tif, (uint64_t{width} * perPlane * l.bits + 7) / 8 * height * planes.size(), fileBytes);
     picture = NewPicture("TIFF", width, height, l.alphaAt >= 0);
     // Indexed by sample; each grows to what one unit's read needs.
     std::vector<std::vector<uint8_t>> unit(static_cast<size_t>(l.separate ? l.spp : 1));

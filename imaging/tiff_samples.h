@@ -4,6 +4,7 @@
 // to 8 bits here.
 #include <tiffio.h>
 
+#include <cstddef>
 #include <string>
 
 #include "imaging/picture.h"
@@ -16,8 +17,10 @@ namespace imaging {
 bool NeedsSampleReader(TIFF* tif);
 
 // Reads the picture into picture, in stored row order (the caller applies the
-// orientation). False when libtiff fails to read a strip or tile: its own message went to
-// the caller's error handler. Throws DecodeError for layouts it cannot read.
-bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, Picture& picture);
+// orientation). fileBytes is the size of the file, which bounds what its strips or tiles
+// can hold whatever their byte counts claim. False when libtiff fails to read a strip or
+// tile: its own message went to the caller's error handler. Throws DecodeError for layouts
+// it cannot read, and for strips or tiles that cannot hold the picture.
+bool ReadTiffSamples(TIFF* tif, uint32_t width, uint32_t height, size_t fileBytes, Picture& picture);
 
 }  // namespace imaging

@@ -44,6 +44,8 @@ TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
         {"tiff-float-16planes.tif", "tif", "tiles larger than the picture"},
         // 10000 x 3000 floating point from one-row deflate strips of 16 bytes each.
         {"tiff-float-big-claim.tif", "tif", "cannot hold the picture"},
+        // The same, its strip byte counts claiming more than the file holds (a fuzzer's find).
+        {"tiff-claimed-byte-counts.tif", "tif", "cannot hold the picture"},
         // Run-length rows and scan lines that all share one row's bytes: ~100 megapixels.
         {"sgi-shared-rows.sgi", "sgi", "Truncated SGI data"},
         {"rla-shared-lines.rla", "rla", "Truncated RLA data"},
