@@ -10,6 +10,7 @@
 #include "imaging/decoder.h"
 #include "imaging/interleaved.h"
 #include "imaging/orientation.h"
+#include "imaging/picture_builder.h"
 
 namespace imaging {
 
@@ -70,22 +71,27 @@ Picture DecodePng(const DecodeSource& source)
     if (!png_image_begin_read_from_memory(&image, source.data.data(), source.data.size()))
         FailPng(image);
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    Picture picture = NewPicture("PNG", image.width, image.height, alpha);
-    if (!alpha) {
-        image.format = PNG_FORMAT_BGR;
-        if (!png_image_finish_read(&image, nullptr, picture.Pixels.Bits(), picture.Pixels.Stride(), nullptr))
-            FailPng(image);
-        ApplyOrientation(picture, Orientation(source.data));
-        return picture;
+    PictureBuilder builder("PNG", RowShape{image.width, image.height, alpha, Orientation(source.data)}, source.fit);
+    // An opaque picture kept whole is read into its bitmap itself; any other into rows
+    // that the builder takes afterwards (libpng's reader wants the whole picture's rows).
+    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+    const int channels = alpha ? 4 : 3;
+    std::vector<uint8_t> rows;
+    Bitmap* whole = alpha ? nullptr : builder.WholeBitmap();
+    size_t stride = static_cast<size_t>(image.width) * channels;
+    uint8_t* buffer = nullptr;
+    if (whole) {
+        stride = static_cast<size_t>(whole->Stride());
+        buffer = whole->Bits();
+    } else {
+        rows.resize(stride * image.height);
+        buffer = rows.data();
     }
-    image.format = PNG_FORMAT_BGRA;
-    const size_t w = image.width;
-    std::vector<uint8_t> bgra(w * 4 * image.height);
-    if (!png_image_finish_read(&image, nullptr, bgra.data(), static_cast<png_int_32>(w * 4), nullptr))
+    if (!png_image_finish_read(&image, nullptr, buffer, static_cast<png_int_32>(stride), nullptr))
         FailPng(image);
-    CopyInterleavedRows(picture, bgra.data(), w * 4, 4, ChannelOrder::Bgr);
-    ApplyOrientation(picture, Orientation(source.data));
-    return picture;
+    for (png_uint_32 y = 0; y < image.height; ++y)
+        builder.AddRow(buffer + y * stride, channels, ChannelOrder::Bgr);
+    return builder.Finish();
 }
 
 }  // namespace imaging
