@@ -3,6 +3,7 @@
 // here, in that order. A file that
 // has neither may still carry an EXIF orientation, which is then applied; with them the
 // EXIF value only describes the original and is left alone, so the picture turns once.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,39 @@ const avifImage& CleanAperture(const avifImage& image, ViewGuard& view)
     return *view.image;
 }
 
+// The picture converted to rows a band at a time, so that its RGB never lies in memory
+// whole. Chroma is upsampled from the rows around each one: every band is converted with
+// a margin above and below (an even number of rows, as subsampled planes need) and only
+// its own rows are kept, which come out as from the whole picture.
+void ConvertInBands(const avifImage& image, bool alpha, PictureBuilder& builder)
+{
+    constexpr uint32_t kBand = 64, kMargin = 8;
+    const int channels = alpha ? 4 : 3;
+    ViewGuard view;
+    view.image = avifImageCreateEmpty();
+    if (!view.image)
+        Fail("Invalid AVIF data: out of memory");
+    std::vector<uint8_t> rows(static_cast<size_t>(image.width) * channels * (kBand + 2 * kMargin));
+    for (uint32_t y0 = 0; y0 < image.height; y0 += kBand) {
+        const uint32_t top = y0 > kMargin ? y0 - kMargin : 0;
+        const uint32_t bottom = std::min(image.height, y0 + kBand + kMargin);
+        const avifCropRect rect{0, top, image.width, bottom - top};
+        avifResult result = avifImageSetViewRect(view.image, &image, &rect);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, view.image);
+        rgb.depth = 8;
+        rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+        rgb.rowBytes = image.width * channels;
+        rgb.pixels = rows.data();
+        if (result == AVIF_RESULT_OK)
+            result = avifImageYUVToRGB(view.image, &rgb);
+        if (result != AVIF_RESULT_OK)
+            FailAvif(result);
+        for (uint32_t y = y0; y < std::min(image.height, y0 + kBand); ++y)
+            builder.AddRow(rows.data() + static_cast<size_t>(y - top) * rgb.rowBytes, channels, ChannelOrder::Bgr);
+    }
+}
+
 }  // namespace
 
 bool SniffAvif(std::span<const uint8_t> data) { return IsoHasBrand(data, {"avif", "avis"}); }
@@ -115,28 +149,23 @@ Picture DecodeAvif(const DecodeSource& source)
     const bool alpha = image.alphaPlane != nullptr;
     PictureBuilder builder("AVIF", RowShape{image.width, image.height, alpha, Orientation(*decoder->image)},
                            source.fit);
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, &image);
-    rgb.depth = 8;
-    // An opaque picture kept whole is converted into its bitmap itself; any other into rows
-    // that the builder takes afterwards.
-    std::vector<uint8_t> rows;
-    Bitmap* whole = alpha ? nullptr : builder.WholeBitmap();
-    rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+    // An opaque picture kept whole is converted into its bitmap itself; any other band by
+    // band into rows the builder takes.
     const int channels = alpha ? 4 : 3;
-    if (whole) {
+    if (Bitmap* whole = alpha ? nullptr : builder.WholeBitmap()) {
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, &image);
+        rgb.depth = 8;
+        rgb.format = AVIF_RGB_FORMAT_BGR;
         rgb.rowBytes = static_cast<uint32_t>(whole->Stride());
         rgb.pixels = whole->Bits();
-    } else {
-        rgb.rowBytes = image.width * channels;
-        rows.resize(static_cast<size_t>(rgb.rowBytes) * image.height);
-        rgb.pixels = rows.data();
+        if ((result = avifImageYUVToRGB(&image, &rgb)) != AVIF_RESULT_OK)
+            FailAvif(result);
+        for (uint32_t y = 0; y < image.height; ++y)
+            builder.AddRow(rgb.pixels + static_cast<size_t>(y) * rgb.rowBytes, channels, ChannelOrder::Bgr);
+        return builder.Finish();
     }
-    result = avifImageYUVToRGB(&image, &rgb);
-    if (result != AVIF_RESULT_OK)
-        FailAvif(result);
-    for (uint32_t y = 0; y < image.height; ++y)
-        builder.AddRow(rgb.pixels + static_cast<size_t>(y) * rgb.rowBytes, channels, ChannelOrder::Bgr);
+    ConvertInBands(image, alpha, builder);
     return builder.Finish();
 }
 

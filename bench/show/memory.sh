@@ -12,8 +12,9 @@
 set -eu
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$repo/build-bench}
-photos=${2:-$build/memory-photos}
+build=$(realpath -m "${1:-$repo/build-bench}")
+photos=$(realpath -m "${2:-$build/memory-photos}")
+cd "$repo"  # bench_build configures a build folder for the sources here
 # shellcheck source=bench/build.sh
 . "$repo/bench/build.sh"
 bench_build "$build" imagesaver mpegdll imagesaver-tool
@@ -121,7 +122,7 @@ run_decode() {
     else
         outcome=$(grep -v '^Command exited' "$work/err.txt" | head -1 | cut -c1-70)
     fi
-    read -r kb seconds <"$stats"
+    read -r kb seconds < <(tail -1 "$stats")
     printf '  %-17s %7s %9d %8.2f  %s\n' "$(basename "$file")" "$(stat -c %s "$file")" $((kb / 1024)) "$seconds" "$outcome"
 }
 

@@ -118,7 +118,7 @@ Bytes ReadBytes(const std::filesystem::path& file)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every format a photo comes in, made at test time from one noisy 90 x 60 picture (and its
+// Every format a photo comes in, made at test time from one noisy 90 x 150 picture (and its
 // copy with a transparent band, where the format keeps coverage): read for a box, each
 // gives what the fit of its own whole picture keeps.
 TEST(FitBox, EveryPhotoFormatIsReadForTheBox)
@@ -135,16 +135,19 @@ TEST(FitBox, EveryPhotoFormatIsReadForTheBox)
         {"webp", "cwebp", "cwebp -quiet -lossless -exact \"$in\" -o \"$out\"", true},
         {"jxl", "cjxl", "cjxl -d 0 \"$in\" \"$out\" >/dev/null 2>&1", true},
         {"avif", "avifenc", "avifenc --lossless \"$in\" \"$out\" >/dev/null", true},
+        // Chroma at half resolution: converted in bands, each from the chroma around it.
+        {"avif", "avifenc", "avifenc -y 420 --min 20 --max 30 \"$in\" \"$out\" >/dev/null", true},
         {"heic", "heif-enc", "heif-enc -L -p chroma=444 -o \"$out\" \"$in\" >/dev/null", true},
     };
     const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-fit-box";
     std::filesystem::create_directories(dir);
     const std::string make = "cd '" + dir.string() +
-                             "' && convert -seed 5 -size 90x60 plasma:fractal PNG24:opaque.png && "
+                             "' && convert -seed 5 -size 90x150 plasma:fractal PNG24:opaque.png && "
                              "convert opaque.png -alpha set -region 90x20+0+20 -channel A -evaluate set 40% "
                              "+region PNG32:alpha.png";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    for (const Format& f : formats) {
+    for (size_t index = 0; index < std::size(formats); ++index) {
+        const Format& f = formats[index];
         if (std::system((std::string("command -v ") + f.tool + " >/dev/null").c_str()) != 0) {
             ADD_FAILURE() << f.tool << " is not installed";
             continue;
@@ -152,12 +155,12 @@ TEST(FitBox, EveryPhotoFormatIsReadForTheBox)
         for (const char* source : {"opaque", "alpha"}) {
             if (!f.alpha && std::string(source) == "alpha")
                 continue;
-            const std::string out = std::string(source) + "-coded." + f.extension;
+            const std::string out = std::string(source) + "-" + std::to_string(index) + "." + f.extension;
             const std::string line = "cd '" + dir.string() + "' && in=" + source + ".png out=" + out + " && " + f.encode;
             ASSERT_EQ(std::system(line.c_str()), 0) << line;
             const Bytes bytes = ReadBytes(dir / out);
             const Picture whole = DecodePicture(bytes, f.extension);
-            for (FitBox box : {FitBox{40, 40}, FitBox{89, 12}})
+            for (FitBox box : {FitBox{40, 40}, FitBox{89, 20}})
                 for (FitScaling scaling : {FitScaling::Drop, FitScaling::Smooth}) {
                     box.scaling = scaling;
                     box.background = kBackground;
