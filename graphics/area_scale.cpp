@@ -1,6 +1,7 @@
 #include "graphics/area_scale.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -10,17 +11,11 @@ namespace {
 constexpr int kWeightBits = 14;
 constexpr uint32_t kOne = 1u << kWeightBits;
 
-// The source pixels one destination pixel covers along an axis, with their weights.
-struct Taps {
-    std::vector<int32_t> first;    // per destination pixel: its first source pixel
-    std::vector<int32_t> count;    // per destination pixel: how many
-    std::vector<int32_t> offset;   // per destination pixel: where its weights start
-    std::vector<uint16_t> weight;  // each destination pixel's weights sum to kOne
-};
+}  // namespace
 
 // Destination pixel i covers [i s, (i + 1) s) in units of 1/d source pixel; source pixel j
 // covers [j d, (j + 1) d). The overlaps, over s, are the weights.
-Taps AxisTaps(int32_t s, int32_t d)
+AreaShrinker::Taps AreaShrinker::AxisTaps(int32_t s, int32_t d)
 {
     Taps t;
     t.first.resize(static_cast<size_t>(d));
@@ -49,53 +44,80 @@ Taps AxisTaps(int32_t s, int32_t d)
     return t;
 }
 
-}  // namespace
+AreaShrinker::AreaShrinker(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height)
+    : m_dst(std::max(width, 1), std::max(height, 1)), m_sourceWidth(sourceWidth), m_sourceHeight(sourceHeight)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    m_tx = AxisTaps(sourceWidth, m_dst.Width());
+    m_ty = AxisTaps(sourceHeight, m_dst.Height());
+    const size_t rowValues = static_cast<size_t>(m_dst.Width()) * 3;
+    m_across.resize(rowValues);
+    // A source row overlaps at most this many destination rows (two when shrinking).
+    const int32_t spread = (m_dst.Height() + sourceHeight - 1) / sourceHeight + 1;
+    m_sum.assign(static_cast<size_t>(spread), std::vector<uint32_t>(rowValues, 0));
+}
+
+// Across the source row, into 8.8 fixed point.
+void AreaShrinker::Across(const uint8_t* in)
+{
+    uint16_t* out = m_across.data();
+    for (int32_t x = 0, dw = m_dst.Width(); x < dw; ++x) {
+        const uint8_t* p = in + 3 * m_tx.first[static_cast<size_t>(x)];
+        const uint16_t* w = m_tx.weight.data() + m_tx.offset[static_cast<size_t>(x)];
+        uint32_t b = 0, g = 0, r = 0;
+        for (int32_t k = 0, n = m_tx.count[static_cast<size_t>(x)]; k < n; ++k, p += 3) {
+            b += w[k] * p[0];
+            g += w[k] * p[1];
+            r += w[k] * p[2];
+        }
+        constexpr int shift = kWeightBits - 8;
+        out[3 * x] = static_cast<uint16_t>((b + (1u << (shift - 1))) >> shift);
+        out[3 * x + 1] = static_cast<uint16_t>((g + (1u << (shift - 1))) >> shift);
+        out[3 * x + 2] = static_cast<uint16_t>((r + (1u << (shift - 1))) >> shift);
+    }
+}
+
+// The destination rows a source row overlaps follow the first one not yet complete; each
+// keeps its sums in a slot of its own until its last source row has been added.
+void AreaShrinker::AddRow(const uint8_t* bgr)
+{
+    if (m_row >= m_sourceHeight || m_across.empty())
+        return;
+    const int32_t y = m_row++;
+    Across(bgr);
+    const int32_t dh = m_dst.Height();
+    const auto slots = static_cast<int32_t>(m_sum.size());
+    for (int32_t j = m_nextOut; j < std::min(m_nextOut + slots, dh); ++j) {
+        const int32_t first = m_ty.first[static_cast<size_t>(j)];
+        if (y < first)
+            break;
+        if (y >= first + m_ty.count[static_cast<size_t>(j)])
+            continue;
+        const uint32_t wk = m_ty.weight[static_cast<size_t>(m_ty.offset[static_cast<size_t>(j)] + y - first)];
+        uint32_t* sum = m_sum[static_cast<size_t>(j % slots)].data();
+        for (size_t v = 0; v < m_across.size(); ++v)
+            sum[v] += wk * m_across[v];
+    }
+    while (m_nextOut < dh &&
+           y == m_ty.first[static_cast<size_t>(m_nextOut)] + m_ty.count[static_cast<size_t>(m_nextOut)] - 1)
+        EmitRow(m_nextOut++);
+}
+
+void AreaShrinker::EmitRow(int32_t y)
+{
+    std::vector<uint32_t>& sum = m_sum[static_cast<size_t>(y) % m_sum.size()];
+    uint8_t* out = m_dst.Row(y);
+    constexpr int shift = kWeightBits + 8;
+    for (size_t v = 0; v < sum.size(); ++v)
+        out[v] = static_cast<uint8_t>((sum[v] + (1u << (shift - 1))) >> shift);
+    std::fill(sum.begin(), sum.end(), 0u);
+}
 
 Bitmap AreaScale(const Bitmap& src, int32_t width, int32_t height)
 {
-    Bitmap dst(std::max(width, 1), std::max(height, 1));
-    if (src.Empty())
-        return dst;
-    const int32_t sw = src.Width(), sh = src.Height(), dw = dst.Width(), dh = dst.Height();
-    const Taps tx = AxisTaps(sw, dw), ty = AxisTaps(sh, dh);
-
-    // Across each source row first, into 8.8 fixed point.
-    const size_t rowValues = static_cast<size_t>(dw) * 3;
-    std::vector<uint16_t> across(rowValues * static_cast<size_t>(sh));
-    for (int32_t y = 0; y < sh; ++y) {
-        const uint8_t* in = src.Row(y);
-        uint16_t* out = across.data() + rowValues * static_cast<size_t>(y);
-        for (int32_t x = 0; x < dw; ++x) {
-            const uint8_t* p = in + 3 * tx.first[static_cast<size_t>(x)];
-            const uint16_t* w = tx.weight.data() + tx.offset[static_cast<size_t>(x)];
-            uint32_t b = 0, g = 0, r = 0;
-            for (int32_t k = 0, n = tx.count[static_cast<size_t>(x)]; k < n; ++k, p += 3) {
-                b += w[k] * p[0];
-                g += w[k] * p[1];
-                r += w[k] * p[2];
-            }
-            constexpr int shift = kWeightBits - 8;
-            out[3 * x] = static_cast<uint16_t>((b + (1u << (shift - 1))) >> shift);
-            out[3 * x + 1] = static_cast<uint16_t>((g + (1u << (shift - 1))) >> shift);
-            out[3 * x + 2] = static_cast<uint16_t>((r + (1u << (shift - 1))) >> shift);
-        }
-    }
-    // Then down each column.
-    std::vector<uint32_t> sum(rowValues);
-    for (int32_t y = 0; y < dh; ++y) {
-        std::fill(sum.begin(), sum.end(), 0u);
-        const uint16_t* w = ty.weight.data() + ty.offset[static_cast<size_t>(y)];
-        const int32_t first = ty.first[static_cast<size_t>(y)];
-        for (int32_t k = 0, n = ty.count[static_cast<size_t>(y)]; k < n; ++k) {
-            const uint16_t* in = across.data() + rowValues * static_cast<size_t>(first + k);
-            const uint32_t wk = w[k];
-            for (size_t v = 0; v < rowValues; ++v)
-                sum[v] += wk * in[v];
-        }
-        uint8_t* out = dst.Row(y);
-        constexpr int shift = kWeightBits + 8;
-        for (size_t v = 0; v < rowValues; ++v)
-            out[v] = static_cast<uint8_t>((sum[v] + (1u << (shift - 1))) >> shift);
-    }
-    return dst;
+    AreaShrinker shrinker(src.Width(), src.Height(), width, height);
+    for (int32_t y = 0; y < src.Height(); ++y)
+        shrinker.AddRow(src.Row(y));
+    return shrinker.Take();
 }

@@ -1,7 +1,9 @@
 // AVIF through libavif (AV1 by whichever codec it was built with). libavif reports the
-// file's rotation and mirroring without applying them; they are turned here. A file that
+// file's clean aperture, rotation and mirroring without applying them; they are applied
+// here, in that order. A file that
 // has neither may still carry an EXIF orientation, which is then applied; with them the
 // EXIF value only describes the original and is left alone, so the picture turns once.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "imaging/interleaved.h"
 #include "imaging/iso_boxes.h"
 #include "imaging/orientation.h"
+#include "imaging/picture_builder.h"
 
 namespace imaging {
 
@@ -52,6 +55,69 @@ int Orientation(const avifImage& image)
     return image.exif.size ? ExifItemOrientation({image.exif.data, image.exif.size}) : 1;
 }
 
+struct ViewGuard {
+    avifImage* image = nullptr;
+    ~ViewGuard()
+    {
+        if (image)
+            avifImageDestroy(image);
+    }
+};
+
+// The picture within its clean aperture ('clap'), which comes before the rotation and the
+// mirror: a view into the decoded planes, without a copy. libavif reports the aperture
+// without applying it. One that does not fit the picture or its chroma samples (odd
+// offsets in subsampled planes) is ignored, as the file's other small faults are.
+const avifImage& CleanAperture(const avifImage& image, ViewGuard& view)
+{
+    if (!(image.transformFlags & AVIF_TRANSFORM_CLAP))
+        return image;
+    avifCropRect rect;
+    avifDiagnostics diagnostics;
+    if (!avifCropRectConvertCleanApertureBox(&rect, &image.clap, image.width, image.height, image.yuvFormat,
+                                             &diagnostics))
+        return image;
+    view.image = avifImageCreateEmpty();
+    if (!view.image)
+        Fail("Invalid AVIF data: out of memory");
+    if (avifImageSetViewRect(view.image, &image, &rect) != AVIF_RESULT_OK)
+        return image;
+    return *view.image;
+}
+
+// The picture converted to rows a band at a time, so that its RGB never lies in memory
+// whole. Chroma is upsampled from the rows around each one: every band is converted with
+// a margin above and below (an even number of rows, as subsampled planes need) and only
+// its own rows are kept, which come out as from the whole picture.
+void ConvertInBands(const avifImage& image, bool alpha, PictureBuilder& builder)
+{
+    constexpr uint32_t kBand = 64, kMargin = 8;
+    const int channels = alpha ? 4 : 3;
+    ViewGuard view;
+    view.image = avifImageCreateEmpty();
+    if (!view.image)
+        Fail("Invalid AVIF data: out of memory");
+    std::vector<uint8_t> rows(static_cast<size_t>(image.width) * channels * (kBand + 2 * kMargin));
+    for (uint32_t y0 = 0; y0 < image.height; y0 += kBand) {
+        const uint32_t top = y0 > kMargin ? y0 - kMargin : 0;
+        const uint32_t bottom = std::min(image.height, y0 + kBand + kMargin);
+        const avifCropRect rect{0, top, image.width, bottom - top};
+        avifResult result = avifImageSetViewRect(view.image, &image, &rect);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, view.image);
+        rgb.depth = 8;
+        rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+        rgb.rowBytes = image.width * channels;
+        rgb.pixels = rows.data();
+        if (result == AVIF_RESULT_OK)
+            result = avifImageYUVToRGB(view.image, &rgb);
+        if (result != AVIF_RESULT_OK)
+            FailAvif(result);
+        for (uint32_t y = y0; y < std::min(image.height, y0 + kBand); ++y)
+            builder.AddRow(rows.data() + static_cast<size_t>(y - top) * rgb.rowBytes, channels, ChannelOrder::Bgr);
+    }
+}
+
 }  // namespace
 
 bool SniffAvif(std::span<const uint8_t> data) { return IsoHasBrand(data, {"avif", "avis"}); }
@@ -74,35 +140,33 @@ Picture DecodeAvif(const DecodeSource& source)
     if (result != AVIF_RESULT_OK)
         FailAvif(result);
     // The size the container gives, checked before anything is decoded.
+    ViewGuard view;
     CheckPictureSize("AVIF", decoder->image->width, decoder->image->height);
     result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
         FailAvif(result);
-    const avifImage& image = *decoder->image;
+    const avifImage& image = CleanAperture(*decoder->image, view);
     const bool alpha = image.alphaPlane != nullptr;
-    Picture picture = NewPicture("AVIF", image.width, image.height, alpha);
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, &image);
-    rgb.depth = 8;
-    std::vector<uint8_t> bgra;
-    if (alpha) {
-        rgb.format = AVIF_RGB_FORMAT_BGRA;
-        rgb.rowBytes = image.width * 4;
-        bgra.resize(static_cast<size_t>(rgb.rowBytes) * image.height);
-        rgb.pixels = bgra.data();
-    } else {
-        // Written straight into the bitmap.
+    PictureBuilder builder("AVIF", RowShape{image.width, image.height, alpha, Orientation(*decoder->image)},
+                           source.fit);
+    // An opaque picture kept whole is converted into its bitmap itself; any other band by
+    // band into rows the builder takes.
+    const int channels = alpha ? 4 : 3;
+    if (Bitmap* whole = alpha ? nullptr : builder.WholeBitmap()) {
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, &image);
+        rgb.depth = 8;
         rgb.format = AVIF_RGB_FORMAT_BGR;
-        rgb.rowBytes = static_cast<uint32_t>(picture.Pixels.Stride());
-        rgb.pixels = picture.Pixels.Bits();
+        rgb.rowBytes = static_cast<uint32_t>(whole->Stride());
+        rgb.pixels = whole->Bits();
+        if ((result = avifImageYUVToRGB(&image, &rgb)) != AVIF_RESULT_OK)
+            FailAvif(result);
+        for (uint32_t y = 0; y < image.height; ++y)
+            builder.AddRow(rgb.pixels + static_cast<size_t>(y) * rgb.rowBytes, channels, ChannelOrder::Bgr);
+        return builder.Finish();
     }
-    result = avifImageYUVToRGB(&image, &rgb);
-    if (result != AVIF_RESULT_OK)
-        FailAvif(result);
-    if (alpha)
-        CopyInterleavedRows(picture, bgra.data(), rgb.rowBytes, 4, ChannelOrder::Bgr);
-    ApplyOrientation(picture, Orientation(image));
-    return picture;
+    ConvertInBands(image, alpha, builder);
+    return builder.Finish();
 }
 
 }  // namespace imaging

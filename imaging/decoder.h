@@ -9,13 +9,22 @@
 
 namespace imaging {
 
-// The box a picture will be shrunk into, sides in proportion, by a caller that averages
-// as it shrinks; 0 x 0 when the picture is wanted at its full size. A decoder may then
-// give a smaller picture, as long as it is at least the size its fit into the box takes
-// (the JPEG decoder reads at a reduced DCT scale: far less work for a camera picture).
+// How the caller shrinks a picture into its box: by the area each pixel covers, or by
+// dropping rows and columns as a stretched copy does (graphics/stretch.h).
+enum class FitScaling { Smooth, Drop };
+
+// The box a picture will be fitted into, sides in proportion (FitInto), by a caller that
+// shrinks it so; 0 x 0 when the picture is wanted at its full size. A decoder may then give
+// a reduced picture, as long as the caller's fit comes out as from the full one: for Smooth
+// a picture at least the fitted size (the JPEG decoder reads at a reduced DCT scale), or
+// the fitted picture itself, averaged over background where it is transparent; for Drop
+// exactly the rows and columns the fit keeps. A fit that would enlarge the picture leaves
+// it whole. PictureBuilder does this for a decoder that hands out its rows.
 struct FitBox {
     int32_t width = 0;
     int32_t height = 0;
+    FitScaling scaling = FitScaling::Smooth;
+    TColor background = 0;
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 

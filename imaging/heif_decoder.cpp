@@ -13,6 +13,7 @@
 #include "imaging/interleaved.h"
 #include "imaging/iso_boxes.h"
 #include "imaging/orientation.h"
+#include "imaging/picture_builder.h"
 
 namespace imaging {
 
@@ -81,12 +82,15 @@ Picture DecodeHeif(const DecodeSource& source)
     if (!rows || stride <= 0)
         Fail("Invalid HEIF data: no picture");
     // The decoded size, which the copy relies on, rather than what the container claimed.
-    Picture picture = NewPicture("HEIF", heif_image_get_width(image.get(), heif_channel_interleaved),
-                                 heif_image_get_height(image.get(), heif_channel_interleaved), alpha);
-    CopyInterleavedRows(picture, rows, static_cast<size_t>(stride), alpha ? 4 : 3, ChannelOrder::Rgb);
-    if (!IsoHasItemProperty(source.data, "irot") && !IsoHasItemProperty(source.data, "imir"))
-        ApplyOrientation(picture, ExifOrientationOf(handle.get()));
-    return picture;
+    const bool turned = IsoHasItemProperty(source.data, "irot") || IsoHasItemProperty(source.data, "imir");
+    const int orientation = turned ? 1 : ExifOrientationOf(handle.get());
+    PictureBuilder builder("HEIF",
+                           RowShape{heif_image_get_width(image.get(), heif_channel_interleaved),
+                                    heif_image_get_height(image.get(), heif_channel_interleaved), alpha, orientation},
+                           source.fit);
+    for (int32_t y = 0, h = heif_image_get_height(image.get(), heif_channel_interleaved); y < h; ++y)
+        builder.AddRow(rows + static_cast<size_t>(y) * stride, alpha ? 4 : 3, ChannelOrder::Rgb);
+    return builder.Finish();
 }
 
 }  // namespace imaging

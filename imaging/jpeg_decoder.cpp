@@ -6,7 +6,9 @@
 // DecodeJpeg, which destroys the decompressor on every path.
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
 #include "imaging/orientation.h"
+#include "imaging/picture_builder.h"
 
 namespace imaging {
 
@@ -134,35 +137,49 @@ bool ScaleTowardBox(jpeg_decompress_struct* cinfo, ErrorManager* err, int32_t bo
 // A file cut inside a marker segment (a table between the scans of a progressive picture,
 // say) would make libjpeg read its own end-of-data filler as table bytes and give up. The
 // data up to the last whole segment is what libjpeg gets: it then meets the end at a marker
-// and shows the scans before it. Entropy-coded data is kept whole, cut or not.
-size_t WholeSegments(std::span<const uint8_t> d)
+// and shows the scans before it. Entropy-coded data is kept whole, cut or not; its bytes
+// are counted too.
+struct Segments {
+    size_t whole = 0;      // bytes up to the end of the last whole segment
+    size_t scanBytes = 0;  // bytes of entropy-coded data among them
+};
+
+Segments WholeSegments(std::span<const uint8_t> d)
 {
+    Segments s{d.size(), 0};
     size_t i = 2;  // after the start marker
     while (i + 1 < d.size()) {
         if (d[i] != 0xFF) {  // scan data: on to the next 0xFF
             const void* next = std::memchr(d.data() + i, 0xFF, d.size() - i);
+            const size_t end = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - d.data()) : d.size();
+            s.scanBytes += end - i;
             if (!next)
                 break;
-            i = static_cast<size_t>(static_cast<const uint8_t*>(next) - d.data());
+            i = end;
             continue;
         }
         const uint8_t marker = d[i + 1];
         if (marker == 0xFF) {  // fill byte
             ++i;
         } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            s.scanBytes += marker == 0x00 ? 2 : 0;  // a stuffed zero is data
             i += 2;  // a stuffed zero, TEM, a restart marker: no length follows
         } else if (marker == 0xD9) {
             break;  // the end marker: what follows is not the picture's
         } else {
-            if (i + 4 > d.size())
-                return i;
+            if (i + 4 > d.size()) {
+                s.whole = i;
+                break;
+            }
             const size_t end = i + 2 + (d[i + 2] << 8 | d[i + 3]);
-            if (end > d.size())
-                return i;
+            if (end > d.size()) {
+                s.whole = i;
+                break;
+            }
             i = end;
         }
     }
-    return d.size();
+    return s;
 }
 
 // Adobe writers store CMYK inverted (0 = full ink), and so does libjpeg's output for them.
@@ -178,23 +195,42 @@ void CmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool adobe)
     }
 }
 
-// Rows go straight into the bitmap; CMYK rows through scratch (4 bytes a pixel).
-bool ReadPixels(jpeg_decompress_struct* cinfo, ErrorManager* err, uint8_t* bits, size_t stride,
-                uint8_t* scratch)
+// Rows go to the builder, straight into the bitmap when it keeps the picture whole; CMYK
+// rows through scratch (4 bytes a pixel).
+bool ReadPixels(jpeg_decompress_struct* cinfo, ErrorManager* err, PictureBuilder* builder, uint8_t* scratch)
 {
     if (setjmp(err->jump))
         return false;
     jpeg_start_decompress(cinfo);
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
     while (cinfo->output_scanline < cinfo->output_height) {
-        uint8_t* row = bits + static_cast<size_t>(cinfo->output_scanline) * stride;
+        uint8_t* row = builder->BgrTarget();
         JSAMPROW target = cmyk ? scratch : row;
         jpeg_read_scanlines(cinfo, &target, 1);
-        if (cmyk)
+        if (cmyk && builder->WantsNextRow())
             CmykToBgr(scratch, row, cinfo->output_width, cinfo->saw_Adobe_marker);
+        builder->AddRow(row, 3, ChannelOrder::Bgr);
     }
     jpeg_finish_decompress(cinfo);
     return true;
+}
+
+// Every block of every component costs at least one bit of Huffman-coded data (its DC
+// difference), in a sequential file and in a progressive one's first scan: a file whose
+// scans hold fewer bits than blocks claims a picture it cannot fill (tables, comments and
+// other segments do not count). Such a file would still cost its
+// whole size, and a progressive one all its coefficients (128 bytes a block), so beyond a
+// size any file may claim it is refused. Arithmetic coding can spend far less than a bit
+// on a plain block: for it the bound is a choice, 256 blocks a byte.
+constexpr uint64_t kFreeBlocks = 1u << 20;  // 44 megapixels at 4:2:0, 128 MB of coefficients
+
+bool HoldsItsBlocks(const jpeg_decompress_struct& cinfo, size_t scanBytes)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    const uint64_t perByte = cinfo.arith_code ? 256 : 8;
+    return blocks <= std::max<uint64_t>(kFreeBlocks, perByte * scanBytes);
 }
 
 }  // namespace
@@ -223,51 +259,51 @@ Picture DecodeJpeg(const DecodeSource& source)
     ErrorManager err{};
     jpeg_progress_mgr progress{};
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
+    err.pub.error_exit = OnError;
 
-    Picture picture;
-    std::vector<uint8_t> scratch;
-    int orientation = 1;
-    bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), WholeSegments(source.data));
-    if (ok) {
-        try {
-            orientation = Orientation(cinfo);  // allocates: the decompressor must not leak
-        } catch (...) {
-            jpeg_destroy_decompress(&cinfo);
-            throw;
-        }
+    const Segments segments = WholeSegments(source.data);
+    bool ok = ReadHeader(&cinfo, &err, &progress, source.data.data(), segments.whole);
+    if (ok && !HoldsItsBlocks(cinfo, segments.scanBytes)) {
+        const std::string size = std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        Fail("Invalid JPEG data: too short for a " + size + " picture");
     }
-    // The box stands upright; the stored rows may lie on their side.
-    const bool sideways = orientation >= 5 && orientation <= 8;
-    if (ok && !source.fit.Empty())
-        ok = sideways ? ScaleTowardBox(&cinfo, &err, source.fit.height, source.fit.width)
-                      : ScaleTowardBox(&cinfo, &err, source.fit.width, source.fit.height);
-    const bool reduced = ok && !source.fit.Empty() && cinfo.output_width < cinfo.image_width;
-    const auto storedWidth = static_cast<int32_t>(cinfo.image_width);
-    const auto storedHeight = static_cast<int32_t>(cinfo.image_height);
-    if (ok) {
-        try {
-            picture = NewPicture("JPEG", cinfo.output_width, cinfo.output_height);
+    int orientation = 1;
+    std::optional<PictureBuilder> builder;
+    std::vector<uint8_t> scratch;
+    try {
+        if (ok)
+            orientation = Orientation(cinfo);
+        // The box stands upright; the stored rows may lie on their side. Only an averaging
+        // fit may take libjpeg's reduced scales: a dropping one keeps exact pixels.
+        const bool sideways = orientation >= 5 && orientation <= 8;
+        if (ok && !source.fit.Empty() && source.fit.scaling == FitScaling::Smooth)
+            ok = sideways ? ScaleTowardBox(&cinfo, &err, source.fit.height, source.fit.width)
+                          : ScaleTowardBox(&cinfo, &err, source.fit.width, source.fit.height);
+        if (ok) {
+            // Read at a reduced scale for the box, the fit is still that of the full picture;
+            // read so because it is past the size limit, the picture stands as that.
+            const bool reduced = !source.fit.Empty() && source.fit.scaling == FitScaling::Smooth &&
+                                 cinfo.output_width < cinfo.image_width;
+            builder.emplace("JPEG",
+                            RowShape{cinfo.output_width, cinfo.output_height, false, orientation,
+                                     reduced ? cinfo.image_width : 0u, reduced ? cinfo.image_height : 0u},
+                            source.fit);
             if (cinfo.out_color_space == JCS_CMYK)
                 scratch.resize(static_cast<size_t>(cinfo.output_width) * 4);
-        } catch (...) {
-            jpeg_destroy_decompress(&cinfo);
-            throw;
         }
-        ok = ReadPixels(&cinfo, &err, picture.Pixels.Bits(), static_cast<size_t>(picture.Pixels.Stride()),
-                        scratch.data());
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);  // allocations above must not leak the decompressor
+        throw;
     }
+    if (ok)
+        ok = ReadPixels(&cinfo, &err, &*builder, scratch.data());
     jpeg_destroy_decompress(&cinfo);
     if (!ok)
         Fail(err.truncated && err.inHeader ? std::string("Truncated JPEG data")
                                            : std::string("Invalid JPEG data: ") + err.message);
-    ApplyOrientation(picture, orientation);
-    if (reduced) {
-        picture.FullWidth = sideways ? storedHeight : storedWidth;
-        picture.FullHeight = sideways ? storedWidth : storedHeight;
-    }
-    return picture;
+    return builder->Finish();
 }
 
 }  // namespace imaging

@@ -11,21 +11,6 @@ namespace imaging {
 
 namespace {
 
-// Where the upright picture's pixel (x, y) lies in the stored one, w x h as stored.
-std::pair<int32_t, int32_t> StoredPoint(int orientation, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    switch (orientation) {
-    case 2: return {w - 1 - x, y};
-    case 3: return {w - 1 - x, h - 1 - y};
-    case 4: return {x, h - 1 - y};
-    case 5: return {y, x};
-    case 6: return {y, h - 1 - x};
-    case 7: return {w - 1 - y, h - 1 - x};
-    case 8: return {w - 1 - y, x};
-    default: return {x, y};
-    }
-}
-
 // Copies a plane of pixels of kBytes each into its upright place. The stored pixel of the
 // upright one (x, y) lies at origin + x * stepX + y * stepY bytes: each orientation is a
 // linear map. When a row of the upright picture walks a column of the stored one (5..8),
@@ -64,6 +49,20 @@ void TurnPlane(int orientation, const uint8_t* stored, int64_t storedStride, int
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> StoredPoint(int orientation, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
 
 void ApplyOrientation(Picture& picture, int orientation)
 {

@@ -4,6 +4,7 @@
 // decoders turn them at decode so the show never sees a sideways photo.
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "imaging/picture.h"
 
@@ -14,6 +15,10 @@ namespace imaging {
 // clockwise, 7 transversed, 8 turned a quarter counter-clockwise); 5..8 swap width and
 // height. The alpha plane follows. Other values leave the picture as it is.
 void ApplyOrientation(Picture& picture, int orientation);
+
+// Where the upright picture's pixel (x, y) lies in the stored one, w x h as stored, for
+// orientation 1..8.
+std::pair<int32_t, int32_t> StoredPoint(int orientation, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // The orientation an EXIF block gives (the APP1 payload after "Exif\0\0", or the block of
 // a PNG eXIf chunk: a TIFF header and its directories); 1 when it gives none or cannot be

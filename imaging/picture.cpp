@@ -44,24 +44,26 @@ Picture NewPicture(const char* format, int64_t width, int64_t height, bool withA
     return picture;
 }
 
+void FlattenRow(uint8_t* p, const uint8_t* a, int32_t width, TColor background)
+{
+    const int bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    for (int32_t x = 0; x < width; ++x, p += 3) {
+        const int cover = a[x];
+        if (cover == 255)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<uint8_t>((p[c] * cover + bg[c] * (255 - cover) + 127) / 255);
+    }
+}
+
 Bitmap Picture::Flatten(TColor background) const
 {
     Bitmap out = Pixels;
     if (!HasAlpha())
         return out;
-    const int bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
     const int32_t w = Width();
-    for (int32_t y = 0; y < Height(); ++y) {
-        uint8_t* p = out.Row(y);
-        const uint8_t* a = Alpha.data() + static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x, p += 3) {
-            const int cover = a[x];
-            if (cover == 255)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>((p[c] * cover + bg[c] * (255 - cover) + 127) / 255);
-        }
-    }
+    for (int32_t y = 0; y < Height(); ++y)
+        FlattenRow(out.Row(y), Alpha.data() + static_cast<size_t>(y) * w, w, background);
     return out;
 }
 

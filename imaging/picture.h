@@ -27,6 +27,9 @@ struct Picture {
     Bitmap Flatten(TColor background) const;
 };
 
+// Draws one row of width pixels (B, G, R) with their coverage over background, in place.
+void FlattenRow(uint8_t* bgr, const uint8_t* alpha, int32_t width, TColor background);
+
 // A picture file that cannot be read. what() is the text the user or author sees, naming
 // the format ("Invalid GIF signature", "Unknown picture file extension (.xyz)").
 class DecodeError : public std::runtime_error {

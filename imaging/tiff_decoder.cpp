@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
 #include "imaging/orientation.h"
+#include "imaging/picture_builder.h"
 #include "imaging/tiff_samples.h"
 
 namespace imaging {
@@ -111,8 +113,24 @@ constexpr tmsize_t kMaxLibtiffAllocation = 256 * 1024 * 1024;
     Fail(text);
 }
 
-// Everything libtiff's RGBA reader converts, in stored row order.
-Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height)
+// The rows libtiff's RGBA reader gives at a time: whole strips or rows of tiles (a band
+// that cut one would decode it again for the next), and enough of them that a file of
+// one-row strips is not read a row at a time.
+uint32_t BandRows(TIFF* tif, uint32_t height)
+{
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<uint32_t>(unit, 1, height);
+    const uint32_t units = std::max<uint32_t>(1, 64 / unit);
+    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{unit} * units, height));
+}
+
+// Everything libtiff's RGBA reader converts, band by band in stored row order, into the
+// builder.
+Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height, int orientation, FitBox fit)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message))
@@ -124,11 +142,39 @@ Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t hei
     image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
     const bool alpha = image.alpha != 0;
-    std::vector<uint32_t> raster;
-    int ok = 0;
+    std::optional<PictureBuilder> builder;
+    int ok = 1;
     try {
-        raster.resize(static_cast<size_t>(width) * height);
-        ok = TIFFRGBAImageGet(&image, raster.data(), width, height);
+        builder.emplace("TIFF", RowShape{width, height, alpha, orientation}, fit);
+        const uint32_t band = BandRows(tif, height);
+        std::vector<uint32_t> raster(static_cast<size_t>(width) * band);
+        std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+        for (uint32_t y0 = 0; ok && y0 < height; y0 += band) {
+            const uint32_t rows = std::min(band, height - y0);
+            image.row_offset = static_cast<int>(y0);
+            ok = TIFFRGBAImageGet(&image, raster.data(), width, rows);
+            for (uint32_t y = 0; ok && y < rows; ++y) {
+                if (!builder->WantsNextRow()) {
+                    builder->AddRow(nullptr, 4, ChannelOrder::Rgb);
+                    continue;
+                }
+                const uint32_t* in = raster.data() + static_cast<size_t>(y) * width;
+                uint8_t* out = row.data();
+                for (uint32_t x = 0; x < width; ++x, ++in, out += 4) {
+                    uint32_t r = TIFFGetR(*in), g = TIFFGetG(*in), b = TIFFGetB(*in);
+                    const uint32_t cover = TIFFGetA(*in);
+                    // libtiff hands back colours premultiplied by alpha; ours are straight.
+                    if (alpha && cover && cover < 255) {
+                        r = std::min(255u, (r * 255 + cover / 2) / cover);
+                        g = std::min(255u, (g * 255 + cover / 2) / cover);
+                        b = std::min(255u, (b * 255 + cover / 2) / cover);
+                    }
+                    out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g);
+                    out[2] = static_cast<uint8_t>(b), out[3] = static_cast<uint8_t>(cover);
+                }
+                builder->AddRow(row.data(), 4, ChannelOrder::Rgb);
+            }
+        }
     } catch (...) {
         TIFFRGBAImageEnd(&image);
         throw;
@@ -136,28 +182,7 @@ Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t hei
     TIFFRGBAImageEnd(&image);
     if (!ok)
         FailTiff(file, "cannot read the pixels");
-
-    Picture picture = NewPicture("TIFF", width, height, alpha);
-    const uint32_t* in = raster.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* out = picture.Pixels.Row(static_cast<int32_t>(y));
-        uint8_t* a = alpha ? picture.Alpha.data() + static_cast<size_t>(y) * width : nullptr;
-        for (uint32_t x = 0; x < width; ++x, ++in, out += 3) {
-            uint32_t r = TIFFGetR(*in), g = TIFFGetG(*in), b = TIFFGetB(*in);
-            if (alpha) {
-                // libtiff hands back colours premultiplied by alpha; ours are straight.
-                const uint32_t cover = TIFFGetA(*in);
-                a[x] = static_cast<uint8_t>(cover);
-                if (cover && cover < 255) {
-                    r = std::min(255u, (r * 255 + cover / 2) / cover);
-                    g = std::min(255u, (g * 255 + cover / 2) / cover);
-                    b = std::min(255u, (b * 255 + cover / 2) / cover);
-                }
-            }
-            out[0] = static_cast<uint8_t>(b), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(r);
-        }
-    }
-    return picture;
+    return builder->Finish();
 }
 
 }  // namespace
@@ -199,13 +224,11 @@ Picture DecodeTiff(const DecodeSource& source)
 
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!NeedsSampleReader(tif))
+        return ReadRgba(tif, file, width, height, orientation, source.fit);
     Picture picture;
-    if (NeedsSampleReader(tif)) {
-        if (!ReadTiffSamples(tif, width, height, source.data.size(), picture))
-            FailTiff(file, "cannot read the pixels");
-    } else {
-        picture = ReadRgba(tif, file, width, height);
-    }
+    if (!ReadTiffSamples(tif, width, height, source.data.size(), picture))
+        FailTiff(file, "cannot read the pixels");
     ApplyOrientation(picture, orientation);
     return picture;
 }

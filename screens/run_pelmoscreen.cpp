@@ -200,7 +200,7 @@ void TRunPelmoscreen::ChooseUpcoming()
         if (!next.splash && !FileExists(next.file))
             return;
         const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
-        const imaging::FitBox fit = ShowControl->Preparer().SmoothFitBox();
+        const imaging::FitBox fit = ShowControl->Preparer().FitBox();
         m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit] {
             return ReadShowPicture(file, encrypted, fit);
         });
@@ -211,8 +211,9 @@ void TRunPelmoscreen::ChooseUpcoming()
 
 std::string TRunPelmoscreen::ReadKey(const std::string& file, bool encrypted) const
 {
-    const imaging::FitBox fit = ShowControl->Preparer().SmoothFitBox();
-    return (encrypted ? "encrypted " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) + " " + file;
+    const imaging::FitBox fit = ShowControl->Preparer().FitBox();
+    return (encrypted ? "encrypted " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) +
+           (fit.scaling == imaging::FitScaling::Smooth ? " smooth " : " drop ") + file;
 }
 
 void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
@@ -221,7 +222,7 @@ void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
     ShowControl->LoadPicture(
         [&] {
             return m_readAhead.Take(
-                key, [&] { return ReadShowPicture(file, encrypted, ShowControl->Preparer().SmoothFitBox()); });
+                key, [&] { return ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()); });
         },
         file);
 }

@@ -27,9 +27,14 @@ imaging::Picture AsShown(imaging::Picture loaded, const std::string& fileName, T
     const std::string ext = UpperExtension(fileName);
     if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF" || ext == ".BMP")
         return loaded;
-    imaging::Picture flat;
-    flat.Pixels = loaded.Flatten(color);
-    return flat;
+    if (loaded.HasAlpha()) {
+        const int32_t w = loaded.Width();
+        for (int32_t y = 0; y < loaded.Height(); ++y)
+            imaging::FlattenRow(loaded.Pixels.Row(y), loaded.Alpha.data() + static_cast<size_t>(y) * w, w, color);
+        loaded.Alpha.clear();
+        loaded.Alpha.shrink_to_fit();
+    }
+    return loaded;
 }
 
 }  // namespace
@@ -45,18 +50,19 @@ imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::strin
     return AsShown(imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName, color);
 }
 
-imaging::FitBox PicturePreparer::SmoothFitBox() const
+imaging::FitBox PicturePreparer::FitBox() const
 {
-    if (!m_settings.SmoothScaling || !m_prepareOnLoad ||
+    if (!m_prepareOnLoad ||
         (m_settings.ImageSize != TImageSize::ShrinkToFit && m_settings.ImageSize != TImageSize::ScaleToFit))
         return {};
-    return {m_host.ClientWidth(), m_host.ClientHeight()};
+    return {m_host.ClientWidth(), m_host.ClientHeight(),
+            m_settings.SmoothScaling ? imaging::FitScaling::Smooth : imaging::FitScaling::Drop, m_host.Color()};
 }
 
 bool PicturePreparer::Load(const std::string& fileName)
 {
     try {
-        m_picture.Assign(LoadShowPicture(fileName, m_host.Color(), SmoothFitBox()));
+        m_picture.Assign(LoadShowPicture(fileName, m_host.Color(), FitBox()));
         Prepare();
         return true;
     } catch (const std::exception&) {
@@ -68,7 +74,7 @@ bool PicturePreparer::Load(const std::string& fileName)
 bool PicturePreparer::Load(std::span<const uint8_t> data, const std::string& fileName)
 {
     try {
-        m_picture.Assign(LoadShowPicture(data, fileName, m_host.Color(), SmoothFitBox()));
+        m_picture.Assign(LoadShowPicture(data, fileName, m_host.Color(), FitBox()));
         Prepare();
         return true;
     } catch (const std::exception&) {

@@ -57,10 +57,12 @@ public:
     // The same from the bytes of a file named fileName.
     bool Load(std::span<const uint8_t> data, const std::string& fileName);
     // The same with the picture that read gives for fileName (read before, in the
-    // background, into SmoothFitBox()); an error read raises leaves the previous picture.
+    // background, into FitBox()); an error read raises leaves the previous picture.
     bool Load(const std::function<imaging::Picture()>& read, const std::string& fileName);
-    // The box the next picture will be fitted into when it is shrunk smoothly; else none.
-    imaging::FitBox SmoothFitBox() const;
+    // The box the next picture will be fitted into, averaged or with rows and columns
+    // dropped as the settings say, so that the decoder gives no more than the fit keeps;
+    // none when the picture is cut or not prepared on load.
+    imaging::FitBox FitBox() const;
 
     // Where the picture itself lies in the prepared one (its padding and background
     // around it), and the picture prepared before it, before its padding.

@@ -91,35 +91,86 @@ TEST(JpegVariants, CutFilesDecodeOnceTheirScanDataHasBegun)
     }
 }
 
-// A header claiming 10008 x 10000 over the scan data of the 16 x 16 quad picture: libjpeg
-// decodes it at half size, the quad's four 8 x 8 blocks side by side at the top left
-// (4 x 4 each now), and grey where the data ran out.
+// A grey baseline JPEG of width x height whose Huffman tables give one-bit codes: every
+// block is a DC difference of 0 and an end of block, two bits, so the scan data is all
+// zero bytes, blocks / 4 of them when whole; scanBytes cuts it shorter.
+Bytes FlatJpeg(uint16_t width, uint16_t height, size_t scanBytes = SIZE_MAX)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    b.insert(b.end(), 64, 1);  // every quantizer 1
+    const Bytes frame = {0xFF, 0xC0, 0x00, 0x0B, 8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                         static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 1, 1, 0x11, 0};
+    b.insert(b.end(), frame.begin(), frame.end());
+    for (uint8_t table : {0x00, 0x10}) {  // DC 0, AC 0: one code of one bit, for symbol 0
+        const Bytes dht = {0xFF, 0xC4, 0x00, 0x14, table, 1};
+        b.insert(b.end(), dht.begin(), dht.end());
+        b.insert(b.end(), 15, 0);
+        b.push_back(0);
+    }
+    const Bytes scan = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), scan.begin(), scan.end());
+    const size_t blocks = size_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    b.insert(b.end(), std::min(scanBytes, (blocks + 3) / 4), 0);
+    b.push_back(0xFF), b.push_back(0xD9);
+    return b;
+}
+
+// A file whose scans hold what a 10008 x 10000 picture takes: libjpeg decodes it at half
+// size.
 TEST(JpegVariants, PicturesPastTheSizeLimitAreDecodedScaledDown)
 {
-    Bytes file = ReadFixture("quad.jpg");
-    const uint8_t marker[] = {0xFF, 0xC0};
-    const auto sof = std::search(file.begin(), file.end(), std::begin(marker), std::end(marker));
-    ASSERT_NE(sof, file.end());
-    const size_t at = static_cast<size_t>(sof - file.begin());
-    file[at + 5] = 10000 >> 8, file[at + 6] = 10000 & 0xFF;  // height
-    file[at + 7] = 10008 >> 8, file[at + 8] = 10008 & 0xFF;  // width
-    const Picture p = DecodePicture(file, "jpg");
+    const Picture p = DecodePicture(FlatJpeg(10008, 10000), "jpg");
     ASSERT_EQ(p.Width(), 5004);
     ASSERT_EQ(p.Height(), 5000);
-    const TColor want[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
-    for (int block = 0; block < 4; ++block) {
-        const TColor got = p.Pixels.Pixel(4 * block + 1, 1);
-        for (int shift : {0, 8, 16})
-            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(want[block] >> shift & 0xFF), 12)
-                << "block " << block;
+    for (const auto& [x, y] : {std::pair{0, 0}, {3000, 3000}, {5003, 4999}})
+        EXPECT_EQ(p.Pixels.Pixel(x, y), RGB(128, 128, 128)) << x << "," << y;
+}
+
+// Every block costs at least a bit of its scan data. A header claiming far more blocks
+// than the scans hold bits is refused before anything is allocated for them (a progressive
+// picture would otherwise take all its coefficients, 128 bytes a block, for a file of a
+// hundred bytes); a file cut short within what any file may claim still shows.
+TEST(JpegVariants, PicturesTheirScansCannotFillAreRefused)
+{
+    // The header of a small picture made to claim a large one, and the same data cut.
+    auto claiming = [](const char* fixture, uint8_t sof, uint16_t width, uint16_t height) {
+        Bytes file = ReadFixture(fixture);
+        const uint8_t marker[] = {0xFF, sof};
+        const auto at = static_cast<size_t>(std::search(file.begin(), file.end(), std::begin(marker), std::end(marker)) -
+                                            file.begin());
+        EXPECT_LT(at, file.size()) << fixture;
+        file[at + 5] = static_cast<uint8_t>(height >> 8), file[at + 6] = static_cast<uint8_t>(height);
+        file[at + 7] = static_cast<uint8_t>(width >> 8), file[at + 8] = static_cast<uint8_t>(width);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"baseline 10008 x 10000", claiming("quad.jpg", 0xC0, 10008, 10000), true},
+        {"progressive 10000 x 9999", claiming("quad-progressive.jpg", 0xC2, 10000, 9999), true},
+        {"flat, a sixteenth of its scan data", FlatJpeg(10000, 9000, 10000 * 9000 / 64 / 4 / 16), true},
+        {"flat, 5000 x 5000 cut to nothing", FlatJpeg(5000, 5000, 1), false},
+        {"flat, three quarters of its scan data", FlatJpeg(10000, 9000, 10000 * 9000 / 64 / 4 * 3 / 4), false},
+    };
+    for (const Case& c : cases) {
+        try {
+            // Read for a small box: an eighth of the size, as the show would.
+            DecodePicture(c.file, "jpg", {}, FitBox{200, 200});
+            EXPECT_FALSE(c.refused) << c.what << " was read";
+        } catch (const DecodeError& e) {
+            EXPECT_TRUE(c.refused) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("too short for a"), std::string::npos) << c.what << ": " << e.what();
+        }
     }
-    EXPECT_EQ(p.Pixels.Pixel(3000, 3000), RGB(128, 128, 128));
 }
 
 // A picture that will be shrunk smoothly into a box is decoded at the smallest DCT scale
 // that still covers its fit there, the box turned with the picture when the picture lies
-// on its side; the full size is kept for the fit. The reduced picture looks like the full
-// one averaged down.
+// on its side, and averaged down to the fit as it is read; the full size is kept for the
+// fit. The reduced picture looks like the full one averaged down.
 TEST(JpegVariants, DecodesTowardTheBoxItWillBeShrunkInto)
 {
     const std::filesystem::path dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-jpeg-fit";
@@ -136,13 +187,13 @@ TEST(JpegVariants, DecodesTowardTheBoxItWillBeShrunkInto)
         int32_t fullWidth, fullHeight;  // 0 x 0: not reduced
     } const cases[] = {
         {"flat.jpg", {}, 640, 400, 0, 0},
-        {"flat.jpg", {100, 100}, 160, 100, 640, 400},  // fit 100 x 62: 2/8
+        {"flat.jpg", {100, 100}, 100, 62, 640, 400},   // fit 100 x 62: 2/8, then averaged
         {"flat.jpg", {400, 250}, 400, 250, 640, 400},  // fit exactly 5/8
-        {"flat.jpg", {399, 250}, 400, 250, 640, 400},  // fit 399 x 249: still 5/8
+        {"flat.jpg", {399, 250}, 399, 249, 640, 400},  // fit 399 x 249: still 5/8
         {"flat.jpg", {1000, 1000}, 640, 400, 0, 0},    // enlarged: nothing to gain
         {"side.jpg", {}, 400, 640, 0, 0},
         {"side.jpg", {800, 400}, 250, 400, 400, 640},  // fit 250 x 400 upright: 5/8
-        {"side.jpg", {100, 100}, 100, 160, 400, 640},  // fit 62 x 100 upright: 2/8
+        {"side.jpg", {100, 100}, 62, 100, 400, 640},   // fit 62 x 100 upright: 2/8
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.file) + " into " + std::to_string(c.box.width) + "x" +

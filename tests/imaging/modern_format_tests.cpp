@@ -63,7 +63,7 @@ Bytes HugeIspe(Bytes b)
 }
 
 // A bare JPEG XL codestream that stops after its size header and default metadata.
-Bytes HugeJxl(Bytes)
+Bytes JxlHeader(uint32_t width, uint32_t height)
 {
     Bytes b = {0xFF, 0x0A};
     int bit = 0;
@@ -75,13 +75,15 @@ Bytes HugeJxl(Bytes)
         }
     };
     put(0, 1);                    // not a small size
-    put(2, 2), put(11999, 18);    // height 12000
+    put(2, 2), put(height - 1, 18);
     put(0, 3);                    // no ratio: the width follows
-    put(2, 2), put(11999, 18);    // width 12000
+    put(2, 2), put(width - 1, 18);
     put(1, 1);                    // metadata all default
     b.resize(b.size() + 16, 0);
     return b;
 }
+
+Bytes HugeJxl(Bytes) { return JxlHeader(12000, 12000); }
 
 const Format kFormats[] = {
     {"webp", "WebP", "cwebp", "cwebp -quiet -lossless -exact \"$in\" -o \"$out\"", 0,
@@ -332,4 +334,99 @@ TEST(ModernFormats, AvifGridIsReadWhole)
     const Picture picture = LoadPicture(dir / "grid.avif");
     EXPECT_EQ(picture.Pixels.Width(), 128);
     EXPECT_EQ(picture.Pixels.Height(), 64);
+}
+
+namespace {
+
+// A VP8L header's size: 14 bits each for width - 1 and height - 1 after the signature byte.
+void PatchVp8lSize(Bytes& b, size_t at, uint32_t width, uint32_t height)
+{
+    const uint32_t old = b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    const uint32_t bits = (old & 0xF0000000u) | (width - 1) | (height - 1) << 14;
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+}  // namespace
+
+// Files of a few bytes claiming pictures of nearly the size limit: a lossless WebP (the
+// libraries take several bytes a pixel and seconds for it, shown or not), the canvas of an
+// animation whose first frame is four pixels, a lossless JPEG XL header. Each is refused for
+// holding far too little for its size; the same files claiming a small picture are read.
+TEST(ModernFormats, TinyFilesClaimingHugePicturesAreRefused)
+{
+    if (std::system("command -v cwebp >/dev/null && command -v img2webp >/dev/null") != 0)
+        GTEST_SKIP() << "cwebp or img2webp is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "tiny-huge";
+    std::filesystem::create_directories(dir);
+    const std::string command = "cd '" + dir.string() +
+                                "' && convert -size 1x1 xc:red PNG24:one.png && convert -size 2x2 xc:red PNG24:red.png"
+                                " && convert -size 2x2 xc:blue PNG24:blue.png && cwebp -quiet -lossless one.png -o one.webp"
+                                " && img2webp -lossless red.png blue.png -o anim.webp >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Bytes one = ReadBytes(dir / "one.webp"), anim = ReadBytes(dir / "anim.webp");
+    ASSERT_LT(one.size(), 64u);
+    ASSERT_EQ(std::string(one.begin() + 12, one.begin() + 16), "VP8L");
+    ASSERT_EQ(std::string(anim.begin() + 12, anim.begin() + 16), "VP8X");
+
+    auto lossless = [&](uint32_t w, uint32_t h) {
+        Bytes b = one;
+        PatchVp8lSize(b, 21, w, h);
+        return b;
+    };
+    auto canvas = [&](uint32_t w, uint32_t h) {  // VP8X: 24 bits each for width - 1, height - 1
+        Bytes b = anim;
+        for (int i = 0; i < 3; ++i) {
+            b[24 + i] = static_cast<uint8_t>((w - 1) >> (8 * i));
+            b[27 + i] = static_cast<uint8_t>((h - 1) >> (8 * i));
+        }
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* extension;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"lossless WebP 10000 x 9999", lossless(10000, 9999), "webp", true},
+        {"lossless WebP 5000 x 4000", lossless(5000, 4000), "webp", false},
+        {"animation canvas 10000 x 9999", canvas(10000, 9999), "webp", true},
+        {"animation canvas 300 x 200", canvas(300, 200), "webp", false},
+        {"JPEG XL 10000 x 9999", JxlHeader(10000, 9999), "jxl", true},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf([&] { DecodePicture(c.file, c.extension, {}, FitBox{64, 64}); });
+        if (c.refused)
+            EXPECT_NE(error.find("too short for a"), std::string::npos) << c.what << ": " << error;
+        else
+            EXPECT_EQ(error.find("too short for a"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// An AVIF's clean aperture ('clap') cuts the picture before its rotation and mirror: the
+// middle 16 x 8 of the 32 x 16 quarters holds a quarter of each, and turned a quarter
+// anticlockwise it stands 8 x 16.
+TEST(ModernFormats, AvifCleanApertureIsCutBeforeTheTurn)
+{
+    if (std::system("command -v avifenc >/dev/null && command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "avifenc or convert is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "avif-clap";
+    std::filesystem::create_directories(dir);
+    const std::string command = "cd '" + dir.string() + "' && " + kMakeSources +
+                                " && avifenc --lossless --crop 8,4,16,8 base.png cut.avif >/dev/null"
+                                " && avifenc --lossless --crop 8,4,16,8 --irot 1 base.png turned.avif >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Picture cut = LoadPicture(dir / "cut.avif");
+    ASSERT_EQ(cut.Width(), 16);
+    ASSERT_EQ(cut.Height(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(cut.Pixels.Pixel(x, y), kQuarterColour[y / 4][x / 8]) << x << "," << y;
+    const Picture turned = LoadPicture(dir / "turned.avif");
+    ASSERT_EQ(turned.Width(), 8);
+    ASSERT_EQ(turned.Height(), 16);
+    // Anticlockwise: the stored top-right (green) comes to the top left.
+    EXPECT_EQ(turned.Pixels.Pixel(0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(turned.Pixels.Pixel(0, 15), RGB(255, 0, 0));
 }
