@@ -108,6 +108,16 @@ std::vector<Box> Combine(const std::vector<Box>& a, const std::vector<Box>& b)
     std::vector<Span> spans;
     constexpr int64_t kEnd = std::numeric_limits<int64_t>::max();
     size_t ia = 0, ib = 0;
+    // Bands of one operand above the other's first band add nothing to an intersection,
+    // nor does b take anything from a there: a small shape against a large clip costs the
+    // clip's bands in the shape's rows, not all of them.
+    auto firstBelow = [](const std::vector<Box>& boxes, const std::vector<Box>& other) {
+        return other.empty() ? boxes.size() : RowStart(boxes, other.front().Top);
+    };
+    if constexpr (op == Op::And)
+        ia = firstBelow(a, b);
+    if constexpr (op == Op::And || op == Op::Diff)
+        ib = firstBelow(b, a);
     int64_t y = std::numeric_limits<int64_t>::min();  // everything above y is done
     while (ia < a.size() || ib < b.size()) {
         if (op == Op::And && (ia == a.size() || ib == b.size()))
@@ -187,13 +197,77 @@ void Region::Offset(int32_t dx, int32_t dy)
     assert(SelfCheck());
 }
 
-bool Region::Contains(int32_t x, int32_t y) const
+bool Region::Contains(int32_t x, int32_t y) const { return RegionProbe(*this).Contains(x, y); }
+
+namespace {
+
+// The first index from `from` on (at most end) where pred turns false, pred being true
+// for a prefix of [0, end): steps of 1, 2, 4... forward, then a binary search in the last
+// one. Costs the logarithm of the distance, not of the whole range.
+template <typename Pred>
+size_t GallopForward(const std::vector<Box>& boxes, size_t from, size_t end, Pred pred)
 {
-    auto it = std::partition_point(m_boxes.begin(), m_boxes.end(), [y](const Box& b) { return b.Bottom <= y; });
-    for (; it != m_boxes.end() && it->Top <= y; ++it)
-        if (it->Left <= x && x < it->Right)
-            return true;
-    return false;
+    size_t low = from, step = 1;
+    while (low < end && pred(boxes[low])) {
+        const size_t next = std::min(end, low + step);
+        if (next == end || !pred(boxes[next]))
+            return static_cast<size_t>(std::partition_point(boxes.begin() + static_cast<std::ptrdiff_t>(low + 1),
+                                                            boxes.begin() + static_cast<std::ptrdiff_t>(next), pred) -
+                                       boxes.begin());
+        low = next;
+        step *= 2;
+    }
+    return low;
+}
+
+// The same backward: the first index where pred turns false, knowing it lies in
+// [begin, from] (pred(boxes[from]) is false or from is the end).
+template <typename Pred>
+size_t GallopBackward(const std::vector<Box>& boxes, size_t begin, size_t from, Pred pred)
+{
+    size_t high = from, step = 1;
+    while (high > begin && !pred(boxes[high - 1])) {
+        const size_t next = high - begin > step ? high - step : begin;
+        if (next == begin || pred(boxes[next - 1]))
+            return static_cast<size_t>(std::partition_point(boxes.begin() + static_cast<std::ptrdiff_t>(next),
+                                                            boxes.begin() + static_cast<std::ptrdiff_t>(high - 1), pred) -
+                                       boxes.begin());
+        high = next;
+        step *= 2;
+    }
+    return high;
+}
+
+}  // namespace
+
+bool RegionProbe::Contains(int32_t x, int32_t y)
+{
+    const size_t n = m_boxes.size();
+    // The first box reaching below row y: its band holds y when any does.
+    auto above = [y](const Box& b) { return b.Bottom <= y; };
+    size_t band = std::min(m_band, n);
+    band = band < n && above(m_boxes[band]) ? GallopForward(m_boxes, band, n, above)
+                                            : GallopBackward(m_boxes, 0, band, above);
+    m_band = band;
+    if (band == n || m_boxes[band].Top > y)
+        return false;
+    // Within the band, the first box not wholly left of x: from where the last lookup found
+    // its box in its band, since neighbouring bands tend to hold alike boxes.
+    const int32_t top = m_boxes[band].Top;
+    auto left = [top, x](const Box& b) { return b.Top == top && b.Right <= x; };
+    const size_t start = std::min(band + m_offset, n);
+    const size_t at = start < n && left(m_boxes[start]) ? GallopForward(m_boxes, start, n, left)
+                                                        : GallopBackward(m_boxes, band, start, left);
+    m_offset = at - band;
+    return at < n && m_boxes[at].Top == top && m_boxes[at].Left <= x;
+}
+
+size_t Region::BoxesInRows(int32_t top, int32_t bottom) const
+{
+    const size_t first = RowStart(m_boxes, top);
+    const auto end = std::partition_point(m_boxes.begin() + static_cast<std::ptrdiff_t>(first), m_boxes.end(),
+                                          [bottom](const Box& b) { return b.Top < bottom; });
+    return static_cast<size_t>(end - m_boxes.begin()) - first;
 }
 
 TRect Region::Bounds() const

@@ -45,7 +45,10 @@ public:
     void Offset(int32_t dx, int32_t dy);            // OffsetRgn
 
     bool IsEmpty() const { return m_boxes.empty(); }
-    bool Contains(int32_t x, int32_t y) const;
+    bool Contains(int32_t x, int32_t y) const;  // O(log boxes)
+    // The number of boxes in the bands that reach into rows top <= y < bottom: what an
+    // intersection with a shape of those rows walks.
+    size_t BoxesInRows(int32_t top, int32_t bottom) const;
     TRect Bounds() const;
     int64_t Area() const;
     // The boxes in y-x banded order: sorted by band, then by x; boxes of one band share
@@ -56,6 +59,7 @@ public:
     bool SelfCheck() const;
 
     friend bool operator==(const Region&, const Region&) = default;
+    friend class RegionProbe;
 
 private:
     // Debug builds check the invariant after every operation, as pixman does: a broken
@@ -67,4 +71,19 @@ private:
     }
 
     std::vector<Box> m_boxes;
+};
+
+// Looks pixels up in a region one after another, as a line or a letter visits them: each
+// lookup starts from the band of the last one and gallops over neighbouring boxes, so
+// pixels near each other cost a few steps even in a region of millions of boxes. The
+// region must outlive the probe and stay as it is.
+class RegionProbe {
+public:
+    explicit RegionProbe(const Region& region) : m_boxes(region.m_boxes) {}
+    bool Contains(int32_t x, int32_t y);
+
+private:
+    const std::vector<Region::Box>& m_boxes;
+    size_t m_band = 0;    // the first box of the band last looked up in
+    size_t m_offset = 0;  // where in its band the last lookup ended
 };

@@ -2,6 +2,7 @@
 // The pieces every region builder shares: spans of one row, the writer that appends bands
 // in ascending order and keeps the band invariant (see region.cpp), and the check of that
 // invariant. Internal to graphics/region*.cpp and the region tests.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -99,6 +100,14 @@ inline size_t BandEnd(std::span<const Box> boxes, size_t i)
     while (e < boxes.size() && boxes[e].Top == boxes[i].Top)
         ++e;
     return e;
+}
+
+// Index of the first box of the first band reaching below row y (Bottom > y): the bands
+// before it lie wholly above y.
+inline size_t RowStart(std::span<const Box> boxes, int32_t y)
+{
+    return static_cast<size_t>(
+        std::partition_point(boxes.begin(), boxes.end(), [y](const Box& b) { return b.Bottom <= y; }) - boxes.begin());
 }
 
 inline TRect Normalised(TRect r)

@@ -6,6 +6,7 @@
 // icons use it.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -260,6 +261,22 @@ Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, c
             alpha[x] = (src[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
     }
     return p;
+}
+
+int64_t DibPixels(std::span<const uint8_t> dib)
+{
+    if (dib.size() < 12)
+        return 0;
+    ByteReader in(dib, "DIB");
+    const uint32_t headerSize = in.U32LE();
+    if (headerSize == 12) {
+        const int64_t width = in.U16LE();
+        return width * in.U16LE();
+    }
+    if (headerSize < 16)
+        return 0;
+    const int64_t width = in.S32LE(), height = in.S32LE();
+    return std::abs(width) * std::abs(height);
 }
 
 bool SniffBmp(std::span<const uint8_t> data)

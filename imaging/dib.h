@@ -14,4 +14,9 @@ namespace imaging {
 // pixels (32-bit icons carry alpha instead). format names the file format in errors.
 Picture DecodeDib(std::span<const uint8_t> dib, size_t pixelOffset, bool icon, const char* format);
 
+// The number of pixels the DIB's header claims (width times height, each side taken as
+// it stands), so that a caller can count the cost before decoding; 0 when the header
+// cannot be read.
+int64_t DibPixels(std::span<const uint8_t> dib);
+
 }  // namespace imaging

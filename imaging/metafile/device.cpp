@@ -3,7 +3,9 @@
 #include "imaging/metafile/device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 
 #include "imaging/metafile/text_engine.h"
 
@@ -184,6 +186,7 @@ void Device::SaveDc()
 {
     if (m_saved.size() >= 4096)
         Fail("too many saved drawing states");
+    Charge(1);
     m_saved.push_back(m_dc);
 }
 
@@ -206,15 +209,33 @@ void Device::SetObjectTableSize(uint32_t size)
     if (size > (1u << 20))
         Fail("too many objects (" + std::to_string(size) + ")");
     m_objects.assign(size, Object{});
+    m_freed.clear();
+    m_unused = 0;
 }
 
+// The lowest free slot, as stored files number their objects: the least freed slot still
+// free, else the first free one from m_unused on. Each slot enters the heap once per
+// deletion and m_unused only grows, so a creation costs a logarithm, even in a full table.
 void Device::AddObject(Object object)
 {
-    for (Object& slot : m_objects)
-        if (std::holds_alternative<std::monostate>(slot)) {
-            slot = std::move(object);
-            return;
-        }
+    auto isFree = [&](uint32_t index) { return std::holds_alternative<std::monostate>(m_objects[index]); };
+    while (!m_freed.empty() && !isFree(m_freed.front())) {
+        std::pop_heap(m_freed.begin(), m_freed.end(), std::greater<>{});
+        m_freed.pop_back();
+    }
+    uint32_t slot;
+    if (!m_freed.empty()) {
+        slot = m_freed.front();
+        std::pop_heap(m_freed.begin(), m_freed.end(), std::greater<>{});
+        m_freed.pop_back();
+    } else {
+        while (m_unused < m_objects.size() && !isFree(m_unused))
+            ++m_unused;
+        if (m_unused == m_objects.size())
+            return;  // a full table ignores it
+        slot = m_unused++;
+    }
+    m_objects[slot] = std::move(object);
 }
 
 void Device::SetObject(uint32_t index, Object object)
@@ -270,8 +291,13 @@ void Device::SelectStockObject(uint32_t which)
 
 void Device::DeleteObject(uint32_t index)
 {
-    if (index < m_objects.size())
-        m_objects[index] = Object{};
+    if (index >= m_objects.size() || std::holds_alternative<std::monostate>(m_objects[index]))
+        return;
+    m_objects[index] = Object{};
+    if (index < m_unused) {
+        m_freed.push_back(index);
+        std::push_heap(m_freed.begin(), m_freed.end(), std::greater<>{});
+    }
 }
 
 TColor Device::ResolveColor(uint32_t colorRef) const
@@ -296,23 +322,66 @@ Pen Device::SelectedPen() const
 
 // --- clipping ----------------------------------------------------------------------------
 
-Region Device::Clipped(const Region& r) const
+namespace {
+
+// The boxes of region in the rows of shape: what an intersection with shape walks.
+int64_t BoxesInRowsOf(const Region& region, const Region& shape)
+{
+    if (shape.IsEmpty())
+        return 0;
+    return static_cast<int64_t>(region.BoxesInRows(shape.Boxes().front().Top, shape.Boxes().back().Bottom));
+}
+
+}  // namespace
+
+Region Device::Clipped(const Region& r)
 {
     Region out = r.Intersect(Bounds());
-    return m_dc.Clip ? out.Intersect(*m_dc.Clip) : out;
+    if (!m_dc.Clip || out.IsEmpty())
+        return out;
+    Charge(BoxesInRowsOf(*m_dc.Clip, out) / kBoxesWalkedPerUnit);
+    return out.Intersect(*m_dc.Clip);
+}
+
+Device::ClipProbe::ClipProbe(const Device& device) : m_width(device.Width()), m_height(device.Height())
+{
+    if (!device.m_dc.Clip)
+        return;
+    m_clip.emplace(*device.m_dc.Clip);
+    m_lookupUnits = std::max<int64_t>(0, int64_t{std::bit_width(device.m_dc.Clip->Boxes().size())} - 12);
+}
+
+bool Device::ClipProbe::Visible(int32_t x, int32_t y)
+{
+    return x >= 0 && y >= 0 && x < m_width && y < m_height && (!m_clip || m_clip->Contains(x, y));
 }
 
 void Device::Combine(const Region& shape, ClipMode mode)
 {
-    const Region current = m_dc.Clip ? *m_dc.Clip : Bounds();
+    const Region bounds = Bounds();
+    const Region& current = m_dc.Clip ? *m_dc.Clip : bounds;
+    // The sweep walks both operands; an intersection only the clip's rows the shape reaches.
+    const int64_t walked = mode == ClipMode::Copy  ? 0
+                           : mode == ClipMode::And ? BoxesInRowsOf(current, shape)
+                                                   : static_cast<int64_t>(current.Boxes().size() + shape.Boxes().size());
+    Charge(walked / kBoxesWalkedPerUnit);
+    Region next;
     switch (mode) {
-    case ClipMode::And: m_dc.Clip = current.Intersect(shape); break;
-    case ClipMode::Or: m_dc.Clip = current.Union(shape); break;
-    case ClipMode::Xor: m_dc.Clip = current.Xor(shape); break;
-    case ClipMode::Diff: m_dc.Clip = current.Subtract(shape); break;
-    case ClipMode::Copy: m_dc.Clip = shape; break;
+    case ClipMode::And: next = current.Intersect(shape); break;
+    case ClipMode::Or: next = current.Union(shape); break;
+    case ClipMode::Xor: next = current.Xor(shape); break;
+    case ClipMode::Diff: next = current.Subtract(shape); break;
+    case ClipMode::Copy: next = shape; break;
     }
-    Charge(static_cast<int64_t>(m_dc.Clip->Boxes().size()));
+    KeepClip(std::move(next));
+}
+
+void Device::KeepClip(Region clip)
+{
+    // A clip may outlive its record in any number of saved states: its boxes are charged
+    // as memory kept.
+    Charge(static_cast<int64_t>(clip.Boxes().size()) * kUnitsPerClipBox);
+    m_dc.Clip = std::make_shared<const Region>(std::move(clip));
 }
 
 void Device::IntersectClipRect(PointD a, PointD b) { Combine(Region::FromRect(Box(a, b)), ClipMode::And); }
@@ -327,11 +396,13 @@ void Device::OffsetClip(PointD logical)
     const int32_t dx = ClampPixel(d.X - o.X), dy = ClampPixel(d.Y - o.Y);
     // A clip moved entirely off the picture clips everything away.
     if (std::abs(dx) > (1 << 27) || std::abs(dy) > (1 << 27)) {
-        m_dc.Clip = Region{};
+        KeepClip(Region{});
         return;
     }
-    m_dc.Clip->Offset(dx, dy);
-    m_dc.Clip = m_dc.Clip->Intersect(Bounds());
+    Region moved = *m_dc.Clip;
+    Charge(static_cast<int64_t>(moved.Boxes().size()) / kBoxesWalkedPerUnit);
+    moved.Offset(dx, dy);
+    KeepClip(moved.Intersect(Bounds()));
 }
 
 void Device::SelectClipRects(const std::optional<std::vector<TRect>>& rects, ClipMode mode)

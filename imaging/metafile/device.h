@@ -199,7 +199,7 @@ public:
     void AlphaBlendDib(PointD destA, PointD destB, TRect source, std::span<const uint8_t> dib, size_t pixelOffset,
                        uint32_t blend);
     // A brush whose pattern is this bitmap; nullopt when the bitmap cannot be read.
-    std::optional<Brush> PatternBrush(std::span<const uint8_t> dib, size_t pixelOffset) const;
+    std::optional<Brush> PatternBrush(std::span<const uint8_t> dib, size_t pixelOffset);
 
     // --- regions and clipping ---
     void IntersectClipRect(PointD a, PointD b);
@@ -241,7 +241,9 @@ private:
         PolyFill Fill = PolyFill::Alternate;
         bool ArcClockwise = false;
         PointD Current;
-        std::optional<Region> Clip;  // nullopt: the whole picture
+        // nullptr: the whole picture. Shared, never changed in place: a saved state costs
+        // a pointer however many boxes the clip holds.
+        std::shared_ptr<const Region> Clip;
     };
 
     // Picture pixels of a logical point, clamped to a range where integer arithmetic on
@@ -254,10 +256,36 @@ private:
     TRect Box(PointD a, PointD b) const;
     void FixIsotropic();
 
-    // Counts work against the picture's budget; fails when it runs out.
+    // Counts work against the picture's budget; fails when it runs out. Besides drawing
+    // work (a unit is about one row of one shape edge), the budget counts what a picture
+    // keeps or copies: the boxes of every clip made (saved states may hold them all), the
+    // boxes of a clip that drawing walks, the pixels of every bitmap decoded and of every
+    // pattern a brush keeps.
     void Charge(int64_t units);
+    static constexpr int64_t kUnitsPerClipBox = 2;
+    static constexpr int64_t kBoxesWalkedPerUnit = 4;
+    static constexpr int64_t kPixelsPerUnit = 2;
     Region Bounds() const { return Region::FromRect(m_picture.Pixels.Bounds()); }
-    Region Clipped(const Region& r) const;
+    // r's pixels on the picture and inside the clip; charges the clip's boxes it walks.
+    Region Clipped(const Region& r);
+    // Looks pixels up on the picture and in the clip, one after another (RegionProbe):
+    // never a copy of the clip. Lives no longer than the clip stays as it is.
+    class ClipProbe {
+    public:
+        explicit ClipProbe(const Device& device);
+        bool Visible(int32_t x, int32_t y);
+        // What one lookup costs beyond drawing the pixel: nothing while the clip's boxes
+        // stay in the processor's caches, then a unit for each doubling of them.
+        int64_t LookupUnits() const { return m_lookupUnits; }
+
+    private:
+        int32_t m_width, m_height;
+        std::optional<RegionProbe> m_clip;
+        int64_t m_lookupUnits = 0;
+    };
+    // The bitmap of a DIB, charged for its pixels before it is decoded; nullopt when it
+    // cannot be read.
+    std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> dib, size_t pixelOffset);
     // Rows of shapes built for this picture: its own rows.
     Region PolygonRegion(std::span<const TPoint> points, std::span<const int32_t> counts, PolyFill fill);
     // The pixels of a rectangle, rounded rectangle or ellipse covering box (right and bottom
@@ -284,6 +312,8 @@ private:
     const Brush& SelectedBrush() const;
     Pen SelectedPen() const;
     void Combine(const Region& shape, ClipMode mode);
+    // Makes clip the current clip.
+    void KeepClip(Region clip);
     void DrawBitmap(const Bitmap& bitmap, const TRect& dest, const TRect& source, uint32_t rop);
 
     TextEngine& Text();
@@ -295,6 +325,10 @@ private:
     DcState m_dc;
     std::vector<DcState> m_saved;
     std::vector<Object> m_objects;
+    // The free slots below m_unused (a min-heap, some maybe taken since by SetObject), and
+    // the first slot no WMF creation has reached: the lowest free slot without a scan.
+    std::vector<uint32_t> m_freed;
+    uint32_t m_unused = 0;
     std::vector<Figure> m_path;
     bool m_pathOpen = false;
     int64_t m_budget;

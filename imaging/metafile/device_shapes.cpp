@@ -189,8 +189,8 @@ void Device::StrokeThin(std::span<const TPoint> points, bool closed)
 {
     const Pen pen = SelectedPen();
     const DashPattern* dash = pen.Style >= kPenDash && pen.Style <= kPenDashDotDot ? &kDashes[pen.Style - 1] : nullptr;
-    const Region clip = Clipped(Bounds());
-    const TRect bounds = clip.Bounds();
+    // Each pixel is looked up in the clip from the last one, never a copy of it made.
+    ClipProbe clip(*this);
     int32_t dashIndex = 0, dashLeft = dash ? dash->lengths[0] : 0;
     auto plot = [&](int32_t x, int32_t y) {
         bool on = true;
@@ -201,7 +201,7 @@ void Device::StrokeThin(std::span<const TPoint> points, bool closed)
                 dashLeft = dash->lengths[dashIndex];
             }
         }
-        if (x < bounds.Left || x >= bounds.Right || y < bounds.Top || y >= bounds.Bottom || !clip.Contains(x, y))
+        if (!clip.Visible(x, y))
             return;
         if (on)
             m_picture.Pixels.SetPixel(x, y, pen.Color);
@@ -240,7 +240,7 @@ void Device::StrokeThin(std::span<const TPoint> points, bool closed)
         const int32_t ax = std::abs(q.X - p.X), ay = std::abs(q.Y - p.Y);
         const int32_t sx = q.X > p.X ? 1 : -1, sy = q.Y > p.Y ? 1 : -1;
         const int32_t steps = std::max(ax, ay) + (cutEnd ? 1 : 0);
-        Charge(steps / 64);
+        Charge(steps / 64 + steps * clip.LookupUnits());
         int64_t err = (ax > ay ? ax : -ay) / 2;
         for (int32_t k = 0; k < steps; ++k) {
             plot(x, y);
@@ -438,7 +438,9 @@ void Device::Arc(ArcKind kind, PointD a, PointD b, PointD start, PointD end)
 void Device::SetPixel(PointD p, TColor c)
 {
     const TPoint at = Pixel(p);
-    if (Clipped(Region::FromRect(TRect{at.X, at.Y, at.X + 1, at.Y + 1})).IsEmpty())
+    ClipProbe clip(*this);
+    Charge(1 + clip.LookupUnits());
+    if (!clip.Visible(at.X, at.Y))
         return;
     m_picture.Pixels.SetPixel(at.X, at.Y, ResolveColor(c));
 }

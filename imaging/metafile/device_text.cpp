@@ -75,19 +75,33 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
         PaintColor(PolygonRegion(cell, std::span(&four, 1), PolyFill::Winding), m_dc.BkColor);
     }
 
-    Region clip = Clipped(Bounds());
-    if (rect && (options & kTextClipped))
-        clip = clip.Intersect(Region::FromRect(Box((*rect)[0], (*rect)[1])));
-    const TRect bounds = clip.Bounds();
+    // Letters are inked where the clip (looked up, not copied) and the record's rectangle,
+    // when it clips, let them.
+    std::optional<Region> cut;
+    TRect bounds = m_picture.Pixels.Bounds();
+    if (rect && (options & kTextClipped)) {
+        cut = Clipped(Region::FromRect(Box((*rect)[0], (*rect)[1])));
+        bounds = cut->Bounds();
+    }
     const TColor color = m_dc.TextColor;
+    ClipProbe clip(*this);
+    std::optional<RegionProbe> cutProbe;
+    if (cut)
+        cutProbe.emplace(*cut);
+    int64_t lookups = 0;
     auto ink = [&](int32_t x, int32_t y) {
-        if (x >= bounds.Left && x < bounds.Right && y >= bounds.Top && y < bounds.Bottom && clip.Contains(x, y))
+        if (x < bounds.Left || x >= bounds.Right || y < bounds.Top || y >= bounds.Bottom)
+            return;
+        ++lookups;
+        if (cutProbe ? cutProbe->Contains(x, y) : clip.Visible(x, y))
             m_picture.Pixels.SetPixel(x, y, color);
     };
     int64_t pen = 0;
     for (size_t k = 0; k < codes.size(); ++k) {
         const double a = pen / 64.0;
-        Charge(engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), bounds, ink) / 16);
+        lookups = 0;
+        Charge(engine.Draw(codes[k], std::llround((bx + a * ux) * 64), std::llround((by + a * uy) * 64), bounds, ink) / 16 +
+               lookups * clip.LookupUnits());
         pen += advances[k];
     }
     // Underline and strike-out: bands about a fourteenth of the em thick, below the
@@ -96,8 +110,8 @@ void Device::TextOut(PointD at, std::span<const char32_t> codes, uint32_t option
     auto line = [&](double offset) {
         const std::vector<TPoint> band = cellPolygon(0, total / 64.0, -offset, offset + thickness);
         const int32_t four = 4;
-        Region r = PolygonRegion(band, std::span(&four, 1), PolyFill::Winding).Intersect(clip);
-        PaintColor(r, color);
+        Region r = PolygonRegion(band, std::span(&four, 1), PolyFill::Winding);
+        PaintColor(cut ? r.Intersect(*cut) : r, color);
     };
     if (font.Underline)
         line(std::round(em / 9));

@@ -138,6 +138,49 @@ TEST(Region, SetOperationsAreExact)
     }
 }
 
+// Membership against the rectangles themselves, looked up in every order a caller may
+// visit pixels: rows, rows backward, a line's diagonal steps, jumps at random, each through
+// one probe that starts from its last lookup. BoxesInRows counts the boxes of the bands
+// reaching into the rows.
+TEST(Region, LookupsAgreeWithTheRectanglesInAnyOrder)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 100; ++round) {
+        const std::vector<TRect> rects = RandomRects(rng, Uniform(rng, 0, 30));
+        const Region r = Region::FromRects(rects);
+        auto inside = [&](int32_t x, int32_t y) {
+            for (const TRect& q : rects) {
+                const TRect n{std::min(q.Left, q.Right), std::min(q.Top, q.Bottom), std::max(q.Left, q.Right),
+                              std::max(q.Top, q.Bottom)};
+                if (x >= n.Left && x < n.Right && y >= n.Top && y < n.Bottom)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<TPoint> forward, diagonal, jumps;
+        for (int32_t y = -8; y < 48; ++y)
+            for (int32_t x = -8; x < 48; ++x)
+                forward.push_back({x, y});
+        for (int32_t k = -8; k < 48; ++k)
+            diagonal.push_back({k, k}), diagonal.push_back({47 - k, k}), diagonal.push_back({k, 47 - k});
+        for (int k = 0; k < 2000; ++k)
+            jumps.push_back({Uniform(rng, -8, 48), Uniform(rng, -8, 48)});
+        std::vector<TPoint> backward(forward.rbegin(), forward.rend());
+        for (const std::vector<TPoint>* order : {&forward, &backward, &diagonal, &jumps}) {
+            RegionProbe probe(r);
+            for (const TPoint& p : *order)
+                ASSERT_EQ(probe.Contains(p.X, p.Y), inside(p.X, p.Y)) << "round " << round << " at " << p.X << "," << p.Y;
+        }
+        for (int32_t top = -6; top < 46; top += 5)
+            for (int32_t bottom = top + 1; bottom < 48; bottom += 7) {
+                size_t count = 0;
+                for (const TRect& b : r.Boxes())
+                    count += b.Bottom > top && b.Top < bottom;
+                ASSERT_EQ(r.BoxesInRows(top, bottom), count) << "rows " << top << " to " << bottom;
+            }
+    }
+}
+
 TEST(Region, ShapesStackedBelowEachOtherMergeTouchingBands)
 {
     const Region top = Region::FromRect(TRect{0, 0, 10, 5});
