@@ -32,6 +32,17 @@ def rle8_dib(width=10000, height=10000):
     return header + u32(0x000000FF), b"\x00\x01"
 
 
+def rle8_full_dib(width=2000, height=2000):
+    """Well-formed runs that paint every pixel, as a writer encodes them: 255 pixels a run,
+    an end of line after each row (about 36 KB for 2000 x 2000)."""
+    header = u32(40, width, height) + u16(1, 8) + u32(1, 0, 0, 0, 1, 0)
+    row = b""
+    for x in range(0, width, 255):
+        row += bytes([min(255, width - x), 0])
+    bits = (row + b"\x00\x00") * height + b"\x00\x01"
+    return header + u32(0x000000FF), bits
+
+
 # --- EMF ---------------------------------------------------------------------------------
 
 def emf(records, width_mm100=2540, height_mm100=1905, handles=8):
@@ -134,6 +145,13 @@ def rows():
                 emf([emf_pattern_brush(k, bmi, bits) for k in range(1, 201)], handles=256)))
     out.append(("wmf-rle-pattern-brushes.wmf", "200 pattern brushes of the same bitmap, each kept in its slot",
                 wmf([wmf_pattern_brush(bmi + bits)] * 200, objects=256)))
+    full_bmi, full_bits = rle8_full_dib()
+    out.append(("emf-rle-full-stretchdibits.emf", "24 StretchDIBits of well-formed 2000 x 2000 runs (36 KB each)",
+                emf([emf_stretchdibits(full_bmi, full_bits)] * 24)))
+    out.append(("emf-rle-full-pattern-brushes.emf", "24 pattern brushes of the same, each kept in its slot",
+                emf([emf_pattern_brush(k, full_bmi, full_bits) for k in range(1, 25)], handles=32)))
+    out.append(("emf-largest-picture.emf", "an empty drawing of the largest picture, 10000 x 10000",
+                emf([], width_mm100=264583, height_mm100=264583)))
     # A 2000 x 2000 picture and a clip of a million boxes, then saved states and
     # one-pixel lines or pixels that each walk it.
     grid = emf_grid_clip(2000, 2000)

@@ -348,7 +348,7 @@ Device::ClipProbe::ClipProbe(const Device& device) : m_width(device.Width()), m_
     if (!device.m_dc.Clip)
         return;
     m_clip.emplace(*device.m_dc.Clip);
-    m_lookupUnits = std::max<int64_t>(0, int64_t{std::bit_width(device.m_dc.Clip->Boxes().size())} - 12);
+    m_lookupUnits = std::max<int64_t>(0, static_cast<int64_t>(std::bit_width(device.m_dc.Clip->Boxes().size())) - 12);
 }
 
 bool Device::ClipProbe::Visible(int32_t x, int32_t y)

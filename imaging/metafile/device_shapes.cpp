@@ -142,14 +142,21 @@ void Device::Paint(const Region& region, const Brush& brush)
         const TColor ink = ResolveColor(brush.Color);
         const bool opaque = m_dc.BkMode == kOpaque;
         Charge(r.Area() / 8);
+        // Each row's eight columns of the hatch as bits, looked up per pixel.
+        const uint8_t colours[2][3] = {{GetBValue(m_dc.BkColor), GetGValue(m_dc.BkColor), GetRValue(m_dc.BkColor)},
+                                       {GetBValue(ink), GetGValue(ink), GetRValue(ink)}};
         for (const TRect& box : r.Boxes())
-            for (int32_t y = box.Top; y < box.Bottom; ++y)
-                for (int32_t x = box.Left; x < box.Right; ++x) {
-                    if (Hatched(brush.Hatch, x, y))
-                        m_picture.Pixels.SetPixel(x, y, ink);
-                    else if (opaque)
-                        m_picture.Pixels.SetPixel(x, y, m_dc.BkColor);
+            for (int32_t y = box.Top; y < box.Bottom; ++y) {
+                unsigned bits = 0;
+                for (int32_t u = 0; u < 8; ++u)
+                    bits |= unsigned{Hatched(brush.Hatch, u, y)} << u;
+                uint8_t* p = m_picture.Pixels.Row(y) + 3 * box.Left;
+                for (int32_t x = box.Left; x < box.Right; ++x, p += 3) {
+                    const unsigned on = (bits >> (x & 7)) & 1;
+                    if (on || opaque)
+                        p[0] = colours[on][0], p[1] = colours[on][1], p[2] = colours[on][2];
                 }
+            }
         return;
     }
     }

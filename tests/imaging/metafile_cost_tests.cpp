@@ -199,6 +199,34 @@ TEST(MetafileCost, PatternsLargerThanThePictureFillAsBefore)
     EXPECT_EQ(wrong, 0);
 }
 
+// Copies that combine with the picture (a raster operation, AlphaBlend) stretch the bitmap
+// a strip of rows at a time onto a picture of more than a million pixels, and come out as
+// one stretch would: four bands of colour, each a quarter of the height.
+TEST(MetafileCost, CopiesOverLargePicturesComeOutWhole)
+{
+    const TColor grey = RGB(50, 100, 150);
+    const Bytes dib = MakeDib({{kRed}, {kGreen}, {kBlue}, {grey}});
+    auto invert = [](TColor c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); };
+    const TRect whole{0, 0, 1100, 1000};
+    const std::vector<TColor> bands{kRed, kGreen, kBlue, grey};
+    std::vector<Paint> inverted, blended;
+    for (int32_t k = 0; k < 4; ++k) {
+        inverted.push_back({TRect{0, 250 * k, 1100, 250 * k + 250}, invert(bands[size_t(k)])});
+        blended.push_back({TRect{0, 250 * k, 1100, 250 * k + 250}, bands[size_t(k)]});
+    }
+    EmfWriter xored(0, 0, 29104, 26458), alpha(0, 0, 29104, 26458);
+    const uint32_t offBmi = EmfWriter::After(18);
+    xored.Record(81, {0, 0, 0, 0, 0, 0, 0, 0, 1, 4, offBmi, 40, offBmi + 40, int64_t(dib.size() - 40), 0, 0x00660046,
+                      RectWidth(whole), RectHeight(whole)},
+                 dib);
+    const uint32_t offAlphaBmi = EmfWriter::After(25);
+    alpha.Record(114, {0, 0, 0, 0, 0, 0, RectWidth(whole), RectHeight(whole), 0x00FF0000, 0, 0, 0x3F800000, 0, 0,
+                       0x3F800000, 0, 0, 0, 0, offAlphaBmi, 40, offAlphaBmi + 40, int64_t(dib.size() - 40), 1, 4},
+                 dib);
+    ExpectPainted(DecodePicture(xored.File(), "emf"), inverted, "SRCINVERT over white");
+    ExpectPainted(DecodePicture(alpha.File(), "emf"), blended, "AlphaBlend at full alpha");
+}
+
 // A clip of half a million boxes made by two records: every saved state shares it rather
 // than copying it (4096 copies were 32 GB), drawing looks pixels up in it rather than
 // copying or walking it (a thousand lines and ten thousand pixels walked 10^10 boxes), and
