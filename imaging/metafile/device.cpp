@@ -34,9 +34,25 @@ Affine Affine::After(const Affine& first) const
                   first.Dx * M11 + first.Dy * M21 + Dx, first.Dx * M12 + first.Dy * M22 + Dy};
 }
 
+namespace {
+
+// One side of a drawing of width x height pixels drawn within kMaxDrawnPixels.
+int64_t DrawnSide(const char* format, int64_t side, int64_t width, int64_t height)
+{
+    CheckPictureSize(format, width, height);
+    if (width * height <= Device::kMaxDrawnPixels)
+        return side;
+    const double scale = std::sqrt(double(Device::kMaxDrawnPixels) / (double(width) * double(height)));
+    return std::max<int64_t>(1, static_cast<int64_t>(std::floor(side * scale)));
+}
+
+}  // namespace
+
 Device::Device(const char* format, int64_t width, int64_t height, PointD devicePixelsPerMm)
     : m_format(format),
-      m_picture(NewPicture(format, width, height)),
+      m_fullWidth(width),
+      m_fullHeight(height),
+      m_picture(NewPicture(format, DrawnSide(format, width, width, height), DrawnSide(format, height, width, height))),
       m_pixelsPerMm(devicePixelsPerMm),
       m_budget(kWorkBudget)
 {
@@ -44,6 +60,16 @@ Device::Device(const char* format, int64_t width, int64_t height, PointD deviceP
 }
 
 Device::~Device() = default;
+
+Picture Device::TakePicture()
+{
+    Picture picture = std::move(m_picture);
+    if (picture.Width() != m_fullWidth || picture.Height() != m_fullHeight) {
+        picture.FullWidth = static_cast<int32_t>(m_fullWidth);
+        picture.FullHeight = static_cast<int32_t>(m_fullHeight);
+    }
+    return picture;
+}
 
 void Device::Fail(const std::string& what) const { throw DecodeError(std::string(m_format) + ": " + what); }
 

@@ -97,14 +97,18 @@ class Device {
 public:
     // A white picture of width x height (checked against the picture limits); format names
     // the file format in errors. devicePixelsPerMm is the resolution the fixed mapping modes
-    // (millimetres, inches, twips) measure against.
+    // (millimetres, inches, twips) measure against. A drawing larger than kMaxDrawnPixels
+    // is drawn at the largest size within them, sides in proportion (Width() and Height()
+    // say which; the picture taken tells its full size): a drawing has no more to show at
+    // a larger size, and no screen shows more.
     Device(const char* format, int64_t width, int64_t height, PointD devicePixelsPerMm);
+    static constexpr int64_t kMaxDrawnPixels = int64_t{1} << 25;
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
     [[noreturn]] void Fail(const std::string& what) const;
-    Picture TakePicture() { return std::move(m_picture); }
+    Picture TakePicture();
     int32_t Width() const { return m_picture.Width(); }
     int32_t Height() const { return m_picture.Height(); }
 
@@ -319,6 +323,7 @@ private:
     TextEngine& Text();
 
     const char* m_format;
+    int64_t m_fullWidth, m_fullHeight;
     Picture m_picture;
     PointD m_pixelsPerMm;
     Affine m_output;

@@ -455,13 +455,12 @@ Picture PlayEmf(std::span<const uint8_t> data)
     const PointD perMm{double(deviceX) / mmX, double(deviceY) / mmY};
     const double left = frameLeft / 100.0 * perMm.X, top = frameTop / 100.0 * perMm.Y;
     const double frameW = (frameRight - frameLeft) / 100.0 * perMm.X, frameH = (frameBottom - frameTop) / 100.0 * perMm.Y;
+    Device dev(kFormat, width, height, perMm);
     Affine output;
-    output.M11 = width / frameW;
-    output.M22 = height / frameH;
+    output.M11 = dev.Width() / frameW;
+    output.M22 = dev.Height() / frameH;
     output.Dx = -left * output.M11;
     output.Dy = -top * output.M22;
-
-    Device dev(kFormat, width, height, perMm);
     dev.SetObjectTableSize(handles);
     dev.SetOutput(output);
 

@@ -345,7 +345,7 @@ Picture PlayWmf(std::span<const uint8_t> data)
     dev.SetWindowOrg({double(left), double(top)});
     dev.SetWindowExt({double(right - left), double(bottom - top)});
     dev.SetViewportOrg({0, 0});
-    dev.SetViewportExt({double(width), double(height)});
+    dev.SetViewportExt({double(dev.Width()), double(dev.Height())});
 
     ByteReader records(body, kFormat);
     records.Seek(in.Position());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/format_registry.h"
@@ -225,6 +226,32 @@ TEST(MetafileCost, CopiesOverLargePicturesComeOutWhole)
                  dib);
     ExpectPainted(DecodePicture(xored.File(), "emf"), inverted, "SRCINVERT over white");
     ExpectPainted(DecodePicture(alpha.File(), "emf"), blended, "AlphaBlend at full alpha");
+}
+
+// A drawing larger than an 8K screen is drawn at the largest size within one, sides in
+// proportion, and tells its full size (a 108-byte file took 300 MB for a white picture of
+// 10000 x 10000): the same shapes at the same places, scaled.
+TEST(MetafileCost, DrawingsLargerThanAScreenAreDrawnWithinOne)
+{
+    EmfWriter emf(0, 0, 264583, 211667);  // 10000 x 8000 pixels
+    emf.Record(37, {kNullPen}).Record(39, {1, 0, kRed, 0}).Record(37, {1}).Record(43, {0, 0, 5000, 4000});
+    WmfWriter wmf(0, 0, 10000, 8000, 96);
+    wmf.Pen(5, 0, 0).Brush(0, kRed).Select(0).Select(1).Record(0x041B, {4000, 5000, 0, 0});
+    for (const auto& [file, extension] : {std::pair{emf.File(), "emf"}, std::pair{wmf.File(), "wmf"}}) {
+        const Picture p = DecodePicture(file, extension);
+        EXPECT_EQ(p.FullWidth, 10000) << extension;
+        EXPECT_EQ(p.FullHeight, 8000) << extension;
+        EXPECT_LE(int64_t{p.Width()} * p.Height(), int64_t{1} << 25) << extension;
+        EXPECT_NEAR(double(p.Width()) / p.Height(), 1.25, 0.001) << extension;
+        EXPECT_EQ(p.Pixels.Pixel(p.Width() / 2 - 2, p.Height() / 2 - 2), kRed) << extension;
+        EXPECT_EQ(p.Pixels.Pixel(p.Width() / 2 + 2, p.Height() / 2 - 2), clWhite) << extension;
+        EXPECT_EQ(p.Pixels.Pixel(p.Width() / 2 - 2, p.Height() / 2 + 2), clWhite) << extension;
+    }
+    // At the limit it is drawn at its own size.
+    EmfWriter limit(0, 0, 169333, 132292);  // 6400 x 5000 pixels, under 2^25
+    const Picture p = DecodePicture(limit.File(), "emf");
+    EXPECT_EQ(p.Width(), 6400);
+    EXPECT_EQ(p.FullWidth, 0);
 }
 
 // A clip of half a million boxes made by two records: every saved state shares it rather
