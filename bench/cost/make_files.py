@@ -347,6 +347,13 @@ FILES = {
 }
 
 
+# The metafiles' rows live beside, in bench/cost/metafiles.py.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from metafiles import FILES as METAFILES  # noqa: E402
+
+FILES.update(METAFILES)
+
+
 # The small ones the tests keep (tests/imaging/fixtures/cost): each shows its fault in a few
 # bytes and must be refused before the cost.
 FIXTURES = {

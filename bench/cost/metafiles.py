@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
-"""Crafted metafiles that ask for far more work or memory than their bytes can give.
+"""Crafted metafiles that ask for far more work or memory than their bytes can give: the
+metafile rows of bench/cost/make_files.py's table (bench/cost/run measures them all).
 
     python3 bench/cost/metafiles.py OUT_DIR
 
-writes one file per row of ROWS into OUT_DIR and prints the table (file, bytes, what it
-attacks). Each must be refused with a clear error, or played, within the cost targets:
-a file under 1 MB at most 256 MB and 2 s in the Release build, any file at most 1 GB and
-10 s. Measure each with
-
-    /usr/bin/time -v build-release/imagesaver-tool decode FILE out.png
+writes them alone into OUT_DIR and prints them (file, bytes, what it attacks). Each must
+be refused with a clear error, or played, within the cost targets: a file under 1 MB at
+most 256 MB and 2 s in the Release build, any file at most 1 GB and 10 s.
 """
 import os
 import struct
@@ -132,43 +130,53 @@ def wmf_pattern_brush(dib):
 
 # --- the table ---------------------------------------------------------------------------
 
-def rows():
-    bmi, bits = rle8_dib()
-    out = []
-    out.append(("emf-rle-stretchdibits.emf", "150 StretchDIBits of a 46-byte RLE8 bitmap claiming 10000 x 10000",
-                emf([emf_stretchdibits(bmi, bits)] * 150)))
-    out.append(("emf-rle-alphablend.emf", "150 AlphaBlends of the same bitmap",
-                emf([emf_alphablend(bmi, bits)] * 150)))
-    out.append(("wmf-rle-stretchdib.wmf", "150 StretchDIBs of the same bitmap",
-                wmf([wmf_stretchdib(bmi + bits)] * 150)))
-    out.append(("emf-rle-pattern-brushes.emf", "200 pattern brushes of the same bitmap, each kept in its slot",
-                emf([emf_pattern_brush(k, bmi, bits) for k in range(1, 201)], handles=256)))
-    out.append(("wmf-rle-pattern-brushes.wmf", "200 pattern brushes of the same bitmap, each kept in its slot",
-                wmf([wmf_pattern_brush(bmi + bits)] * 200, objects=256)))
-    full_bmi, full_bits = rle8_full_dib()
-    out.append(("emf-rle-full-stretchdibits.emf", "24 StretchDIBits of well-formed 2000 x 2000 runs (36 KB each)",
-                emf([emf_stretchdibits(full_bmi, full_bits)] * 24)))
-    out.append(("emf-rle-full-pattern-brushes.emf", "24 pattern brushes of the same, each kept in its slot",
-                emf([emf_pattern_brush(k, full_bmi, full_bits) for k in range(1, 25)], handles=32)))
-    out.append(("emf-largest-picture.emf", "an empty drawing of the largest picture, 10000 x 10000",
-                emf([], width_mm100=264583, height_mm100=264583)))
-    # A 2000 x 2000 picture and a clip of a million boxes, then saved states and
-    # one-pixel lines or pixels that each walk it.
-    grid = emf_grid_clip(2000, 2000)
-    big = dict(width_mm100=52917, height_mm100=52917)
-    out.append(("emf-clip-savedc.emf", "a clip of 2 million boxes (32 KB), then 4000 SaveDCs",
-                emf(grid + [(33, b"")] * 4000, **big)))
-    out.append(("emf-clip-lineto.emf", "the same clip, then 4000 one-pixel lines across it",
-                emf(grid + [(27, u32(0, 0))] + [(54, u32(1999 * (1 - k % 2), 1999 * (1 - k % 2))) for k in range(4000)], **big)))
-    out.append(("emf-clip-setpixel.emf", "the same clip, then 20000 pixels set at its bottom",
-                emf(grid + [(15, u32(k % 2000, 1999, 0xFF)) for k in range(20000)], **big)))
-    # Every slot but the last taken, then the last freed and taken again: each creation
-    # looks for the lowest free slot.
-    pens = [(0x02FA, u16(0, 1, 0, 0, 0))] * 65534
-    cycle = [(0x01F0, u16(65534)), (0x02FA, u16(0, 1, 0, 0, 0))]
-    out.append(("wmf-full-object-table.wmf", "65534 pens, then 40000 deletions and creations of the last slot",
-                wmf(pens + [(0x02FA, u16(0, 1, 0, 0, 0))] + cycle * 40000, objects=65535)))
-    return out
+def grid_file(tail):
+    """A 2000 x 2000 picture clipped to a checkerboard of two million boxes (two records of
+    32 KB), then the records tail returns."""
+    return emf(emf_grid_clip(2000, 2000) + tail(), width_mm100=52917, height_mm100=52917)
+
+
+def full_object_table():
+    """Every slot but the last taken, then the last freed and taken again: each creation
+    looks for the lowest free slot."""
+    pen = (0x02FA, u16(0, 1, 0, 0, 0))
+    cycle = [(0x01F0, u16(65534)), pen]
+    return wmf([pen] * 65535 + cycle * 40000, objects=65535)
+
+
+def skipped():
+    return rle8_dib()
+
+
+def full():
+    return rle8_full_dib()
+
+
+# name: (writer, what it shows); bench/cost/make_files.py takes these rows into its table.
+FILES = {
+    "emf-rle-alphablend.emf": (lambda: emf([emf_alphablend(*skipped())] * 150),
+                               "150 AlphaBlends of a 46-byte 10000 x 10000 RLE8 bitmap"),
+    "wmf-rle-stretchdib.wmf": (lambda: wmf([wmf_stretchdib(b"".join(skipped()))] * 150),
+                               "150 StretchDIBs of a 46-byte 10000 x 10000 RLE8 bitmap"),
+    "emf-rle-pattern-brushes.emf": (lambda: emf([emf_pattern_brush(k, *skipped()) for k in range(1, 201)], handles=256),
+                                    "200 pattern brushes of that bitmap, each kept in its slot"),
+    "wmf-rle-pattern-brushes.wmf": (lambda: wmf([wmf_pattern_brush(b"".join(skipped()))] * 200, objects=256),
+                                    "200 pattern brushes of that bitmap, each kept in its slot"),
+    "emf-rle-full-stretchdibits.emf": (lambda: emf([emf_stretchdibits(*full())] * 24),
+                                       "24 StretchDIBits of well-formed 2000 x 2000 runs (36 KB each)"),
+    "emf-rle-full-pattern-brushes.emf": (lambda: emf([emf_pattern_brush(k, *full()) for k in range(1, 25)], handles=32),
+                                         "24 pattern brushes of those runs, each kept in its slot"),
+    "emf-largest-picture.emf": (lambda: emf([], width_mm100=264583, height_mm100=264583),
+                                "an empty drawing of 10000 x 10000 pixels"),
+    "emf-clip-savedc.emf": (lambda: grid_file(lambda: [(33, b"")] * 4000),
+                            "a clip of 2 million boxes from 32 KB, then 4000 SaveDCs"),
+    "emf-clip-lineto.emf": (lambda: grid_file(lambda: [(27, u32(0, 0))] + [
+                                (54, u32(1999 * (1 - k % 2), 1999 * (1 - k % 2))) for k in range(4000)]),
+                            "that clip, then 4000 one-pixel lines across it"),
+    "emf-clip-setpixel.emf": (lambda: grid_file(lambda: [(15, u32(k % 2000, 1999, 0xFF)) for k in range(20000)]),
+                              "that clip, then 20000 pixels set in its bottom row"),
+    "wmf-full-object-table.wmf": (full_object_table, "65535 object slots taken, then 40000 deletions and creations"),
+}
 
 
 def main():
@@ -176,10 +184,11 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, what, data in rows():
+    for name, (writer, what) in FILES.items():
+        data = writer()
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
-        print("%-30s %9d  %s" % (name, len(data), what))
+        print("%-34s %9d  %s" % (name, len(data), what))
 
 
 if __name__ == "__main__":
