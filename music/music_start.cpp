@@ -17,7 +17,7 @@ void StartShowMusic()
         // an installation moved elsewhere (or made with another prefix) works.
         const std::string realFolder = ExtractFilePath(RealProgramFile());
         DecoderFolders = {ProgramFolder, realFolder,
-                          realFolder.empty() ? std::string() : realFolder + "../" IMAGESAVER_DECODER_SUBFOLDER,
+                          realFolder.empty() ? std::string() : realFolder + IMAGESAVER_DECODER_FROM_PROGRAM,
                           IMAGESAVER_DECODER_FOLDER};
     }
     StartMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);

@@ -17,6 +17,7 @@
 #include "tools/command.h"
 #include "tools/idle_setup.h"
 #include "tools/saver_link.h"
+#include "tools/xscreensaver_programs.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +25,10 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
+    "                       [--xscreensaver]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
-    "                       also the imagesaver-idle starter that shows it after MINUTES without input";
+    "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
+    "                       with --xscreensaver, also lists it in ~/.xscreensaver";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -41,6 +44,7 @@ struct NewSaver {
     fs::path music;
     fs::path program = DefaultProgram();
     unsigned idleMinutes = 0;  // 0: no idle starter
+    bool xscreensaver = false;  // listed in ~/.xscreensaver too
 };
 
 int Fail(const std::string& message)
@@ -128,6 +132,8 @@ int RunNew(const std::vector<std::string>& args)
         } else if (a == "--idle" && hasValue) {
             if (!ParseIdleMinutes(args[++i], saver.idleMinutes))
                 return UsageError("--idle takes whole minutes from 1 to " + std::to_string(kMaxIdleMinutes));
+        } else if (a == "--xscreensaver") {
+            saver.xscreensaver = true;
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {
@@ -160,6 +166,9 @@ int RunNew(const std::vector<std::string>& args)
     const fs::path link = saver.folder / saver.name;
     if (const std::string refusal = SaverLinkRefusal(link); !refusal.empty())
         return Fail(refusal);
+    if (const std::string refusal = xscreensaver::EntryRefusal(saver.name, link.string());
+        saver.xscreensaver && !refusal.empty())
+        return Fail(refusal);
 
     const std::vector<std::string> music = saver.music.empty() ? std::vector<std::string>() : ScanFileTree(saver.music.string(), IsMusicFile);
     if (!saver.music.empty() && music.empty())
@@ -172,6 +181,12 @@ int RunNew(const std::vector<std::string>& args)
         return Fail(error.what());
     }
     std::printf("%s\n", link.c_str());
+    try {
+        if (saver.xscreensaver)
+            xscreensaver::ListSaver(link, false);
+    } catch (const std::exception& error) {
+        return Fail(error.what());
+    }
     if (saver.idleMinutes) {
         try {
             std::printf("%s", InstallIdleStarter(idleProgram, link, saver.name, saver.idleMinutes).c_str());

@@ -10,7 +10,7 @@ static int Usage(FILE* out)
     auto commands = ToolCommands();
     std::sort(commands.begin(), commands.end(),
               [](const ToolCommand& a, const ToolCommand& b) { return std::strcmp(a.name, b.name) < 0; });
-    std::fprintf(out, "usage: imagesaver-tool <command> [arguments]\n\ncommands:\n");
+    std::fprintf(out, "usage: imagesaver-tool <command> [arguments]\n       imagesaver-tool --version\n\ncommands:\n");
     for (const ToolCommand& c : commands)
         std::fprintf(out, "  %s\n", c.usage);
     return out == stdout ? 0 : kToolUsage;
@@ -23,6 +23,10 @@ int main(int argc, char** argv)
     std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h")
         return Usage(stdout);
+    if (name == "--version") {
+        std::printf("imagesaver-tool %s\n", IMAGESAVER_VERSION);
+        return 0;
+    }
     const std::vector<std::string> args(argv + 2, argv + argc);
     for (const ToolCommand& c : ToolCommands()) {
         if (name != c.name)
