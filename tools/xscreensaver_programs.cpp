@@ -1,5 +1,6 @@
 #include "tools/xscreensaver_programs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -224,9 +225,10 @@ std::string ShellWord(const std::string& path)
     return "\"" + path + "\"";
 }
 
-std::string EntryText(const ProgramEntry& e)
+// An entry as xscreensaver writes one: "-" (switched off) at the start of the line.
+std::string EntryLine(const ProgramEntry& e)
 {
-    std::string s = e.enabled ? "" : "-";
+    std::string s = (e.enabled ? "" : "-") + std::string(kIndent);
     if (!e.visual.empty())
         s += e.visual + ": ";
     if (!e.name.empty())
@@ -234,26 +236,26 @@ std::string EntryText(const ProgramEntry& e)
     return s + e.command;
 }
 
-std::string SaverEntry(const std::string& name, const std::string& program)
+std::string SaverLine(const std::string& name, const std::string& program)
 {
     ProgramEntry e;
     e.name = name;
     e.command = ShellWord(program) + " -root";
-    return EntryText(e);
+    return EntryLine(e) + "\t\\n";
 }
 
 // A new list at the end of the text: the defaults' entries, then the saver's.
-std::string WithNewList(const std::string& text, const std::string& entry, const std::string& defaults)
+std::string WithNewList(const std::string& text, const std::string& line, const std::string& defaults)
 {
     std::string s = text;
     if (!s.empty() && s.back() != '\n')
         s += '\n';
-    if (!s.empty())
-        s += '\n';
+    if (!s.empty() && s.compare(s.size() - std::min<size_t>(s.size(), 2), 2, "\n\n") != 0)
+        s += '\n';  // a blank line before the list
     s += "programs:\t\\\n";
     for (const ProgramEntry& e : ListedPrograms(defaults))
-        s += kIndent + EntryText(e) + "\t\\n\\\n";
-    s += kIndent + entry + "\t\\n\n";
+        s += EntryLine(e) + "\t\\n\\\n";
+    s += line + "\n";
     return s;
 }
 
@@ -313,16 +315,15 @@ std::string EntryRefusal(const std::string& name, const std::string& program)
 std::string WithSaver(const std::string& text, const std::string& name, const std::string& program,
                       const std::string& defaults)
 {
-    const std::string entry = SaverEntry(name, program);
+    const std::string line = SaverLine(name, program);
     const std::optional<Block> block = FindBlock(text);
     if (!block)
-        return WithNewList(text, entry, defaults);
+        return WithNewList(text, line, defaults);
     const std::vector<Span> spans = Spans(text, *block);
     for (const Span& span : spans)
         if (Runs(span, program))
             return text;
     std::string s = text;
-    const std::string line = kIndent + entry + "\t\\n";
     if (spans.empty())
         return s.replace(block->valueBegin, block->end - block->valueBegin, "\t\\\n" + line);
     const Span& last = spans.back();

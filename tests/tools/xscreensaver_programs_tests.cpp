@@ -94,15 +94,18 @@ TEST_P(AddAndRemove, AddsOnceAtTheEndKeepingTheRest)
     EXPECT_EQ(entries.back().command, kSaver + " -root");
     EXPECT_EQ(WithSaver(added, "Holidays", kSaver, ""), added) << "added twice";
 
-    // Every line outside the list stays, in its order.
-    for (const std::string& line : Lines(c.text))
-        if (line.find('\\') == std::string::npos && line.find("programs") == std::string::npos)
+    // Every line outside the list stays.
+    for (const std::string& line : Lines(c.text)) {
+        if (line.find('\\') == std::string::npos && line.find("programs") == std::string::npos) {
             EXPECT_NE(added.find(line + "\n"), std::string::npos) << line;
+        }
+    }
 
     const std::string removed = WithoutSaver(added, kSaver);
     EXPECT_EQ(Programs(removed), before) << removed;
-    if (c.roundTrip)
+    if (c.roundTrip) {
         EXPECT_EQ(removed, c.text);
+    }
     EXPECT_EQ(WithoutSaver(removed, kSaver), removed);
 }
 
@@ -156,10 +159,11 @@ TEST(XscreensaverPrograms, ANewListStartsFromXscreensaversDefaults)
     EXPECT_EQ(made,
               "# mine\n\nprograms:\t\\\n"
               "\t\tmaze -root\t\\n\\\n"
-              "\t\t-GL: gears -root\t\\n\\\n"
+              "-\t\tGL: gears -root\t\\n\\\n"
               "\t\tzoom -root\t\\n\\\n"
               "\t\t\"Holidays\"  /home/u/s/Holidays -root\t\\n\n");
     EXPECT_EQ(Programs(made), (std::vector<std::string>{"maze", "-gears", "zoom", kSaver}));
+    EXPECT_EQ(WithSaver("a: 1\n\n", "Holidays", kSaver, "").find("\n\n\n"), std::string::npos);
 }
 
 TEST(XscreensaverPrograms, RefusesWhatTheListCannotHold)
