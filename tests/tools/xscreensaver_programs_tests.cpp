@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,6 +78,11 @@ struct Case {
     std::string text;
     bool roundTrip;  // taking the saver out again gives the text back byte for byte
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class AddAndRemove : public ::testing::TestWithParam<Case> {};
 
