@@ -94,16 +94,6 @@ stop_saver
 sox -n -r 44100 -c 1 "$work/tone.wav" synth 2 sine 440 vol 0.5
 lame --quiet "$work/tone.wav" "$work/tone.mp3"
 
-# tone_written <wav>: at least 1.5 s of a 440 Hz tone.
-tone_written() {
-    local length frequency
-    [ -s "$1" ] || return 1
-    length=$(soxi -D "$1") || return 1
-    frequency=$(sox "$1" -n stat 2>&1 | awk '/Rough +frequency/ { print $3 }')
-    echo "    $1: $length s, about $frequency Hz" >&2
-    awk -v l="$length" -v f="$frequency" 'BEGIN { exit !(l >= 1.5 && f > 400 && f < 480) }'
-}
-
 # mp3_case <saver link> <output wav>: the show with the tone as its music, ended by a key
 # once the tone is over.
 mp3_case() {

@@ -106,16 +106,6 @@ made() {
 }
 check "new makes the saver and lists it in ~/.xscreensaver once" made
 
-# tone_written <wav>: at least a second of a 440 Hz tone.
-tone_written() {
-    local length frequency
-    [ -s "$1" ] || return 1
-    length=$(soxi -D "$1") || return 1
-    frequency=$(sox "$1" -n stat 2>&1 | awk '/Rough +frequency/ { print $3 }')
-    echo "    $1: $length s, about $frequency Hz" >&2
-    awk -v l="$length" -v f="$frequency" 'BEGIN { exit !(l >= 1 && f > 400 && f < 480) }'
-}
-
 show_with_music() {
     IMAGESAVER_MPEG_OUTPUT="wav:$work/music.wav" start_saver "$saver" /s
     find_window Holidays 10 >/dev/null || return 1
@@ -131,7 +121,7 @@ show_with_music() {
     colour=$(pixels "$work/show.png" 400,300)
     (( 16#${colour:0:2} > 0xE0 && 16#${colour:2:2} < 0x20 && 16#${colour:4:2} < 0x20 )) ||
         { echo "    the screen shows $colour, not the red photo" >&2; return 1; }
-    tone_written "$work/music.wav"
+    tone_written "$work/music.wav" 1
 }
 check "the show shows the photo and plays the MP3 music" show_with_music
 

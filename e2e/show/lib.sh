@@ -52,6 +52,16 @@ make_wav() {
     } >"$file"
 }
 
+# tone_written <wav> [seconds]: at least that long (default 1.5 s) of a 440 Hz tone.
+tone_written() {
+    local length frequency
+    [ -s "$1" ] || return 1
+    length=$(soxi -D "$1") || return 1
+    frequency=$(sox "$1" -n stat 2>&1 | awk '/Rough +frequency/ { print $3 }')
+    echo "    $1: $length s, about $frequency Hz" >&2
+    awk -v l="$length" -v m="${2:-1.5}" -v f="$frequency" 'BEGIN { exit !(l >= m && f > 400 && f < 480) }'
+}
+
 # check <description> <command...>: runs the command and tallies its result.
 check() {
     local what=$1
