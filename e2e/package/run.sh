@@ -62,7 +62,7 @@ check "the package puts programs, library, man pages and entries in Debian's pla
 depends=$(dpkg-deb -f "$deb" Depends)
 runtime_depends() {
     local p
-    for p in libqt6widgets6 libmpg123-0 libsdl2-mixer-2.0-0 qt6-qpa-plugins mpg123 fonts-dejavu-core timgm6mb-soundfont; do
+    for p in libqt6widgets6 libmpg123-0 libsdl2-mixer-2.0-0 qt6-qpa-plugins qt6-wayland mpg123 fonts-dejavu-core timgm6mb-soundfont; do
         [[ ", $depends," == *", $p"[\ ,]* ]] || { echo "    Depends lacks $p: $depends" >&2; return 1; }
     done
 }
