@@ -46,7 +46,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 in_layout() {
     local path
-    for path in usr/bin/imagesaver usr/bin/imagesaver-tool "usr/lib/$triplet/imagesaver/libmpegdll.so" \
+    for path in usr/bin/imagesaver usr/bin/imagesaver-tool usr/bin/imagesaver-idle \
+        "usr/lib/$triplet/imagesaver/libmpegdll.so" \
         usr/share/man/man1/imagesaver.1.gz usr/share/man/man1/imagesaver-tool.1.gz \
         usr/share/xscreensaver/config/imagesaver.xml usr/share/applications/screensavers/imagesaver.desktop; do
         [ -e "$root/$path" ] || { echo "    no /$path" >&2; return 1; }
@@ -69,10 +70,13 @@ runtime_depends() {
 check "Depends names the shared libraries and what is loaded at run time" runtime_depends
 
 versions() {
-    [ "$("$root/usr/bin/imagesaver" --version)" = "imagesaver $version" ] &&
-        [ "$("$root/usr/bin/imagesaver-tool" --version)" = "imagesaver-tool $version" ]
+    local program
+    for program in imagesaver imagesaver-tool imagesaver-idle; do
+        [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
+            { echo "    $program --version: $("$root/usr/bin/$program" --version 2>&1)" >&2; return 1; }
+    done
 }
-check "both programs print the project's version" versions
+check "every program prints the project's version" versions
 
 # Every command of the tool, and every option of new, is in its man page.
 man_documents_commands() {
