@@ -78,18 +78,18 @@ versions() {
 }
 check "every program prints the project's version" versions
 
-# Every command of the tool, and every option of new, is in its man page.
+# Every command of the tool, and every option its usage names, is in its man page.
 man_documents_commands() {
     local page command
     page=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/imagesaver-tool.1.gz" 2>/dev/null) || return 1
     for command in $("$root/usr/bin/imagesaver-tool" help | awk '/^  [a-z]/ { print $1 }'); do
         grep -qE "^ {7}$command( |$)" <<<"$page" || { echo "    man imagesaver-tool lacks $command" >&2; return 1; }
     done
-    for command in $("$root/usr/bin/imagesaver-tool" new --help | grep -oE -- '--[a-z-]+' | sort -u); do
-        grep -q -- "$command" <<<"$page" || { echo "    man imagesaver-tool lacks new $command" >&2; return 1; }
+    for command in $("$root/usr/bin/imagesaver-tool" help | grep -oE -- '--[a-z-]+' | sort -u); do
+        grep -q -- "$command" <<<"$page" || { echo "    man imagesaver-tool lacks $command" >&2; return 1; }
     done
 }
-check "man imagesaver-tool documents every command and every option of new" man_documents_commands
+check "man imagesaver-tool documents every command and every option" man_documents_commands
 
 # --- the unpacked programs, run as installed ones ---------------------------------------
 export HOME="$work/home"
