@@ -15,7 +15,9 @@
 //   DestRect. Rules that are plain tables of rectangles use transitions/copy_table.h.
 // - region (58..117, 123..127): the rule returns the clip region; the renderer draws
 //   the new picture through it when 0 < P < 100 and invalidates the whole picture.
-// - pixel (118..122): the rule writes the frame's pixels itself.
+// - pixel (118..122): the rule writes the frame's pixels itself. A rule that draws old
+//   pictures' pixels too (DrawsOld) gets FrameContext::Old and a frame not yet holding
+//   them, so that no pixel is written twice.
 // - procedure (128..150): TEffectProc, called only when 0 < P < 100 with
 //   Rect = (0, 0, W, H); it draws the whole frame and leaves Rect unchanged.
 //
@@ -50,11 +52,14 @@ FrameGeometry ComputeProgressGeometry(const TRect& rect, int32_t progress, int32
 
 // What a copy or pixel rule may touch while it computes one frame.
 struct FrameContext {
-    Bitmap& Screen;         // the frame bitmap, holding the old picture on entry
+    Bitmap& Screen;         // the frame bitmap, holding the old picture on entry unless Old is set
     const Bitmap& Picture;  // the new picture, same size; read only
     FrameGeometry G;
     // Marks a rectangle of the frame (frame coordinates) for repainting.
     std::function<void(const TRect&)> InvalidateFrameRect;
+    // Set for a rule that DrawsOld when the frame does not hold the old picture yet: the
+    // old picture, same size, whose pixels the rule draws wherever it leaves the new one out.
+    const Bitmap* Old = nullptr;
 };
 
 // Effect(Screen, Picture, Rect, Progress, Step): the catalogue procedure signature.
@@ -77,6 +82,8 @@ struct EffectRule {
     RegionRule RegionOf = nullptr;
     PixelRule Pixel = nullptr;
     TEffectProc Proc = nullptr;
+    // A pixel rule that can draw the old picture's pixels as well (see FrameContext::Old).
+    bool DrawsOld = false;
 };
 
 // A catalogue entry: the display name and the procedure (procedures only for 128..150).

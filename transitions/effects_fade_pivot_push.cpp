@@ -25,14 +25,15 @@ void Fade(FrameContext& frame)
 }
 
 // The pivot lies just outside one corner; the picture swings in from a quarter turn
-// (wholly outside the frame at P = 0) to no turn at all at P = 100.
+// (wholly outside the frame at P = 0) to no turn at all at P = 100. The pivot draws the
+// old picture's pixels beside the turned picture itself, when the frame leaves it to.
 template <int32_t CornerX, int32_t CornerY>
 void Pivot(FrameContext& frame)
 {
     const FrameGeometry& g = frame.G;
     const int32_t PX = CornerX == 0 ? -1 : g.W;
     const int32_t PY = CornerY == 0 ? -1 : g.H;
-    PivotDraw(frame.Screen, frame.Picture, PX, PY, (100 - g.P) * std::numbers::pi / 200);
+    PivotDraw(frame.Screen, frame.Picture, PX, PY, (100 - g.P) * std::numbers::pi / 200, frame.Old);
 }
 
 struct PushRow {
@@ -73,10 +74,10 @@ constexpr auto kPushRules = MakePushRules(std::make_index_sequence<std::size(kPu
 constexpr auto kRules = [] {
     std::array<EffectRule, 5 + kPushRules.size()> rules{{
         {118, EffectKind::Pixel, nullptr, nullptr, &Fade},
-        {119, EffectKind::Pixel, nullptr, nullptr, &Pivot<0, 0>},
-        {120, EffectKind::Pixel, nullptr, nullptr, &Pivot<0, 1>},
-        {121, EffectKind::Pixel, nullptr, nullptr, &Pivot<1, 0>},
-        {122, EffectKind::Pixel, nullptr, nullptr, &Pivot<1, 1>},
+        {119, EffectKind::Pixel, nullptr, nullptr, &Pivot<0, 0>, nullptr, true},
+        {120, EffectKind::Pixel, nullptr, nullptr, &Pivot<0, 1>, nullptr, true},
+        {121, EffectKind::Pixel, nullptr, nullptr, &Pivot<1, 0>, nullptr, true},
+        {122, EffectKind::Pixel, nullptr, nullptr, &Pivot<1, 1>, nullptr, true},
     }};
     size_t n = 5;
     for (const EffectRule& r : kPushRules)

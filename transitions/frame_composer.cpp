@@ -18,7 +18,12 @@ int32_t ComposeTransitionFrame(Bitmap& screen, const TransitionFrameInput& input
     const Bitmap& picture = input.New;
     const EffectRule* rule = input.Rule;
     int32_t progress = input.Progress;
-    Draw(screen, 0, 0, input.Old);
+    // A rule that draws the old picture's pixels itself spares the copy of the whole old
+    // picture, unless a hook wants to draw on it first.
+    const bool ruleDrawsOld = rule && rule->Kind == EffectKind::Pixel && rule->DrawsOld && !hooks.BeforeNewFrame &&
+                              input.Old.Width() == screen.Width() && input.Old.Height() == screen.Height();
+    if (!ruleDrawsOld)
+        Draw(screen, 0, 0, input.Old);
     if (hooks.BeforeNewFrame)
         hooks.BeforeNewFrame(picture, screen);
 
@@ -31,7 +36,7 @@ int32_t ComposeTransitionFrame(Bitmap& screen, const TransitionFrameInput& input
         if (hooks.InvalidateFrameRect)
             hooks.InvalidateFrameRect(r);
     };
-    FrameContext frame{screen, picture, g, invalidate};
+    FrameContext frame{screen, picture, g, invalidate, ruleDrawsOld ? &input.Old : nullptr};
 
     if (!rule && hooks.CustomDraw) {
         hooks.CustomDraw(picture, screen);

@@ -13,9 +13,22 @@
 #include "graphics/bitmap.h"
 
 // Draws Picture turned about (PX, PY) by Angle (radians) into Screen, over Screen's
-// pixels. Sine and cosine once per call, whole rows at a time; the same pixels as
-// PivotDrawReference. IMAGESAVER_REFERENCE selects the reference instead.
-void PivotDraw(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle);
+// pixels, or with Old given (Screen's size), over Old's: the frame pixels the picture
+// leaves out then take Old's, each pixel written once. Sine and cosine once per call, runs
+// of pixels at a time with the widest vector instructions the processor has; the same
+// pixels as PivotDrawReference. IMAGESAVER_REFERENCE selects the reference instead.
+void PivotDraw(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle,
+               const Bitmap* Old = nullptr);
+
+// The fast path's variants, widening in this order; PivotDraw takes the widest the
+// processor has. Tests hold each one the processor has against the reference; a path it
+// lacks falls back to Portable (SSE2 where the compiler targets it, else plain C++).
+enum class PivotPath { Portable, Avx2, Avx512 };
+bool PivotPathAvailable(PivotPath path);
+void PivotDrawWith(PivotPath path, Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle,
+                   const Bitmap* Old = nullptr);
 
 // The rule pixel by pixel, as it is written above: what PivotDraw is tested against.
-void PivotDrawReference(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle);
+// With Old, Old is first copied into Screen.
+void PivotDrawReference(Bitmap& Screen, const Bitmap& Picture, int32_t PX, int32_t PY, double Angle,
+                        const Bitmap* Old = nullptr);

@@ -9,6 +9,8 @@
 #include "effect_frames.h"
 #include "graphics/stretch.h"
 #include "transitions/effect.h"
+#include "transitions/effect_catalogue.h"
+#include "transitions/frame_composer.h"
 #include "transitions/effect_renderer.h"
 #include "transitions/fade_blend.h"
 #include "transitions/pivot_draw.h"
@@ -52,11 +54,15 @@ TEST(FadeBlend, FastPathMatchesReference)
     }
 }
 
-TEST(PivotDraw, FastPathMatchesReference)
+// Every vector path the processor has, on pictures smaller than one tile and larger than
+// several (the rows go on from tile to tile in groups that cross the tiles' edges), with
+// the pivots of the effects and others, at the effects' angles and at any angle.
+TEST(PivotDraw, FastPathsMatchReference)
 {
     std::mt19937 rng(119);
     std::uniform_real_distribution<double> anyAngle(-7.0, 7.0);
-    for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{3, 7}, std::pair{64, 48}, std::pair{33, 50}}) {
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {7, 3}, {3, 7}, {64, 48}, {33, 50}, {300, 70}, {45, 260}};
+    for (auto [w, h] : sizes) {
         const Bitmap old = RandomBitmap(w, h, rng), pic = RandomBitmap(w, h, rng);
         const TPoint pivots[] = {{-1, -1}, {-1, h}, {w, -1}, {w, h}, {w / 2, h / 3}};
         std::vector<double> angles;
@@ -66,11 +72,17 @@ TEST(PivotDraw, FastPathMatchesReference)
             angles.push_back(anyAngle(rng));  // every quadrant: the runs of a row turn around
         for (const TPoint& pivot : pivots)
             for (double angle : angles) {
-                Bitmap fast = old, reference = old;
-                PivotDraw(fast, pic, pivot.X, pivot.Y, angle);
+                Bitmap reference = old;
                 PivotDrawReference(reference, pic, pivot.X, pivot.Y, angle);
-                ASSERT_EQ(fast, reference) << "pivot (" << pivot.X << ", " << pivot.Y << ") angle " << angle
-                                           << " size " << w << "x" << h;
+                for (PivotPath path : {PivotPath::Portable, PivotPath::Avx2, PivotPath::Avx512}) {
+                    if (!PivotPathAvailable(path))
+                        continue;
+                    Bitmap fast = old;
+                    PivotDrawWith(path, fast, pic, pivot.X, pivot.Y, angle);
+                    ASSERT_EQ(fast, reference) << "path " << static_cast<int>(path) << " pivot (" << pivot.X
+                                               << ", " << pivot.Y << ") angle " << angle << " size " << w << "x"
+                                               << h;
+                }
             }
         // No turn at all: the picture exactly.
         Bitmap straight = old;
@@ -111,6 +123,45 @@ TEST(Pivots, SwingInFromAQuarterTurn)
                 EXPECT_FALSE(Shown(frame, x, y) == (TPoint{-1, -1})) << x << ", " << y;
             }
         }
+}
+
+// The pivots draw the old picture's pixels beside the turned one themselves, so the frame
+// composer does not copy the old picture first: whatever the frame held before, each
+// frame is the old picture with the new one turned over it. A hook that draws on the old
+// picture before the effect still has its drawing kept where the new picture leaves it.
+TEST(Pivots, DrawTheOldPictureThemselves)
+{
+    std::mt19937 rng(120);
+    const int32_t w = 150, h = 40;
+    const Bitmap old = RandomBitmap(w, h, rng), pic = RandomBitmap(w, h, rng);
+    const TColor kMark = RGB(250, 0, 250);
+    for (int32_t n = 119; n <= 122; ++n) {
+        const EffectRule* rule = FindEffectRule(n);
+        ASSERT_NE(rule, nullptr);
+        const int32_t PX = n <= 120 ? -1 : w, PY = n % 2 ? -1 : h;
+        for (int32_t p : {0, 1, 30, 50, 99, 100}) {
+            Bitmap expected(w, h);
+            PivotDrawReference(expected, pic, PX, PY, (100 - p) * std::numbers::pi / 200, &old);
+            if (p == 100)
+                expected = pic;
+            Bitmap screen = Plain(w, h, RGB(9, 9, 9));
+            ComposeTransitionFrame(screen, TransitionFrameInput{old, pic, rule, p, 4, false});
+            EXPECT_EQ(screen, expected) << n << " at " << p;
+
+            // With the hook: the old picture drawn, then the hook's corner pixel, then the effect.
+            Bitmap marked = Plain(w, h, RGB(9, 9, 9));
+            TransitionFrameHooks hooks;
+            hooks.BeforeNewFrame = [&](const Bitmap&, Bitmap& frame) { frame.SetPixel(w / 2, h - 1, kMark); };
+            ComposeTransitionFrame(marked, TransitionFrameInput{old, pic, rule, p, 4, false}, hooks);
+            Bitmap withMark = old;
+            withMark.SetPixel(w / 2, h - 1, kMark);
+            Bitmap expectedMarked = withMark;
+            PivotDrawReference(expectedMarked, pic, PX, PY, (100 - p) * std::numbers::pi / 200);
+            if (p == 100)
+                expectedMarked = pic;
+            EXPECT_EQ(marked, expectedMarked) << n << " at " << p;
+        }
+    }
 }
 
 // Old picture (x, y): red x low byte, green x high bits without the mark 0x80 of the new
