@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# How fast the show reaches the screen, under Xvfb at 1920 x 1080: the time from the
-# program's start to its first complete frame, and the frames per second of a fade at
-# EffectSpeed2 1 (Step 10, Delay 1 ms), read from the screen by show_probe.
+# How fast the show reaches the screen, under Xvfb: the time from the program's start to
+# its first complete frame, and the frames per second of a fade at EffectSpeed2 1 (Step
+# 10, Delay 1 ms), read from the screen by show_probe, three runs each.
 #
-#   bash bench/show/run.sh [build folder]     (default: build-bench beside the sources)
+#   bash bench/show/run.sh [--size WxH] [build folder]
 #
-# Builds the program and the probe there (benchmarks on; a folder configured already keeps
-# its other options), then prints the figures.
+# The screen is WxH (default 1920x1080) and so are the two pictures; the build folder
+# defaults to build-bench beside the sources. Builds the program and the probe there
+# (benchmarks on; a folder configured already keeps its other options), then prints one
+# line each: the size, the frames per second and the start time (every run's, then the
+# median).
 set -eu
 
+size=1920x1080
+if [ "${1:-}" = "--size" ]; then
+    size=${2:?--size takes WxH}
+    shift 2
+fi
+case $size in
+[1-9]*x[1-9]*) ;;
+*) echo "run.sh: --size takes WxH, like 3840x2160" >&2; exit 2 ;;
+esac
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$repo/build-bench}
 # shellcheck source=bench/build.sh
@@ -18,10 +30,10 @@ bench_build "$build" imagesaver mpegdll show_probe
 prog=$build/imagesaver
 # shellcheck source=e2e/lib.sh
 . "$repo/e2e/lib.sh"
-begin_run "$build/show-bench" 1920x1080 Xvfb convert
+begin_run "$build/show-bench" "$size" Xvfb convert
 
-convert -size 1920x1080 xc:'rgb(200,30,40)' "$work/first.png"
-convert -size 1920x1080 xc:'rgb(20,40,220)' "$work/second.png"
+convert -size "$size" xc:'rgb(200,30,40)' "$work/first.png"
+convert -size "$size" xc:'rgb(20,40,220)' "$work/second.png"
 saver=$(make_saver "$work/saver" "Bench Saver" "[Set]
 ImageInterval=1
 ImageSequence=0
@@ -32,8 +44,18 @@ useeffects=118,
 $work/first.png=1
 $work/second.png=1")
 
+starts=() rates=()
 for run in 1 2 3; do
-    echo "run $run:"
-    "$build/show_probe" 6 200,30,40 20,40,220 "$saver" /s | sed 's/^/  /'
+    out=$("$build/show_probe" 6 200,30,40 20,40,220 "$saver" /s) || fail "run $run: $out"
+    starts+=("$(sed -n 's/^first complete frame: \([0-9.]*\) ms.*/\1/p' <<<"$out")")
+    rates+=("$(sed -n 's/.*: \([0-9.]*\) frames per second$/\1/p' <<<"$out")")
     sleep 0.5
 done
+
+# median <values...>: the middle one of an odd count.
+median() {
+    printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"
+}
+echo "size: $size"
+echo "fade frames per second: ${rates[*]} (median $(median "${rates[@]}"))"
+echo "start to first complete frame: ${starts[*]} ms (median $(median "${starts[@]}") ms)"
