@@ -1,6 +1,7 @@
-// imagesaver-tool bench: how heavy each effect is on this machine. For every effect, the
-// median time of one frame over P = 1..99, rendered by the show control's renderer,
-// against the time of one plain copy of a frame, all measured in the same run.
+// imagesaver-tool bench: how heavy each effect is on this machine at a screen size
+// (--size, 1920 x 1080 by default). For every effect, the median time of one frame over
+// P = 1..99, rendered by the show control's renderer, against the time of one plain copy
+// of a frame, all measured in the same run.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -15,7 +16,9 @@
 
 namespace {
 
-const char kUsage[] = "bench [--size WxH] [--effects LIST]   (LIST like 1-17,118; default every effect)";
+const char kUsage[] =
+    "bench [--size WxH] [--effects LIST]   (WxH like 3840x2160, default 1920x1080; LIST like 1-17,118, default "
+    "every effect)";
 
 using Clock = std::chrono::steady_clock;
 
