@@ -22,7 +22,8 @@ case $size in
 *) echo "run.sh: --size takes WxH, like 3840x2160" >&2; exit 2 ;;
 esac
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$repo/build-bench}
+# Absolute: the saver is a link to the program, read from the saver's own folder.
+build=$(realpath -m "${1:-$repo/build-bench}")
 # shellcheck source=bench/build.sh
 . "$repo/bench/build.sh"
 bench_build "$build" imagesaver mpegdll show_probe
