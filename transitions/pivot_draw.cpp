@@ -294,8 +294,9 @@ __attribute__((target("avx512f,avx512bw"))) void DrawBandAvx512(const PivotFrame
             }
             if (x < end) {
                 const int32_t n = end - x;
+                const auto pixels = static_cast<__mmask16>((1u << n) - 1);
                 _mm512_mask_storeu_epi8(to, (uint64_t{1} << (3 * n)) - 1,
-                                        GroupAvx512(xc + x, xs + x, bits, vdyS, vdyC, static_cast<__mmask16>((1u << n) - 1), k));
+                                        GroupAvx512(xc + x, xs + x, bits, vdyS, vdyC, pixels, k));
             }
             row.next = end;
         }
