@@ -114,7 +114,7 @@ struct TSaverSetting {
     std::string Build_ReadmeText;
     bool Build_AddPassword;
     std::string InstallPassword;
-    // Beyond the original file format; absent keys keep the original behaviour.
+    // Beyond the classic file format; absent keys keep the classic behaviour.
     bool FolderScan;     // a picture folder gives its whole tree, every readable format
     bool SmoothScaling;  // pictures shrunk to fit are area-averaged, not decimated
     // The sections keyed by picture file name, read once with the settings: a picture's

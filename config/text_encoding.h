@@ -1,6 +1,6 @@
 #pragma once
 // The two encodings a settings file may be in: UTF-8, and Windows-1252 for a file that is
-// not valid UTF-8 (written by the original on a Western system).
+// not valid UTF-8 (as stored settings files written on a Western system are).
 #include <string>
 #include <string_view>
 

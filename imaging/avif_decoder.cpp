@@ -2,7 +2,7 @@
 // file's clean aperture, rotation and mirroring without applying them; they are applied
 // here, in that order. A file that
 // has neither may still carry an EXIF orientation, which is then applied; with them the
-// EXIF value only describes the original and is left alone, so the picture turns once.
+// EXIF value only describes the picture as stored and is left alone, so the picture turns once.
 #include <algorithm>
 #include <memory>
 #include <string>

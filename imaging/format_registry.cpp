@@ -79,7 +79,7 @@ constexpr PictureFormat kFormats[] = {
     {"psp", "Paintshop Pro images", &kPspDecoder},
     {"png", "Portable network graphic images", &kPngDecoder},
 
-    // Formats of today's cameras, phones and the web, which the original never read.
+    // Formats of today's cameras, phones and the web, read after the classic formats.
     {"webp", "WebP images", &kWebpDecoder},
     {"avif", "AVIF images", &kAvifDecoder},
     {"heic", "HEIC images", &kHeifDecoder},

@@ -1,7 +1,7 @@
 // HEIC and HEIF through libheif (HEVC by libde265), which applies the file's rotation,
 // mirroring and crop itself. A file without rotation or mirroring may still carry an EXIF
 // orientation, which is then applied; with them the EXIF value only describes the
-// original and is left alone, so the picture turns once.
+// picture as stored and is left alone, so the picture turns once.
 #include <memory>
 #include <string>
 #include <vector>

@@ -9,10 +9,10 @@ namespace platform {
 class FileOwnership {
 public:
     virtual ~FileOwnership() = default;
-    // Gives the file `copy` the owner, group and mode of the file `original`. False when the
+    // Gives the file `copy` the owner, group and mode of the file `source`. False when the
     // system refuses (a group the caller is not in, another user's file); `copy` may then
     // have changed in part. GUI thread.
-    virtual bool CopyOwnership(const std::string& original, const std::string& copy) = 0;
+    virtual bool CopyOwnership(const std::string& source, const std::string& copy) = 0;
 };
 
 }  // namespace platform

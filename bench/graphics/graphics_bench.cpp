@@ -175,7 +175,7 @@ void BM_RegionRoundRectCircle(benchmark::State& state)
 }
 BENCHMARK(BM_RegionRoundRectCircle)->Unit(benchmark::kMicrosecond);
 
-// For comparison: one union per rectangle, as the original effects combine them.
+// For comparison: one union per rectangle, as the classic effects combine them.
 void BM_RegionUnionOneByOne500(benchmark::State& state)
 {
     const std::vector<TRect> rects = RandomRects(500);

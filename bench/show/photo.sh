@@ -2,7 +2,7 @@
 # How soon a large photo is on the screen: a 6000 x 4000 JPEG (24 megapixels, a camera's
 # size) as the first picture of a show on an 800 x 600 screen under Xvfb, shrunk smoothly
 # (SmoothScaling=1: decoded at a reduced scale, then area-averaged) and, for comparison,
-# as the original does (full decode, rows and columns dropped). The figure is the time from
+# by the classic scaling (full decode, rows and columns dropped). The figure is the time from
 # the program's start to the middle of the screen showing the photo, read by show_probe.
 #
 #   bash bench/show/photo.sh [build folder]     (default: build-bench beside the sources)

@@ -54,10 +54,10 @@ public:
     std::unique_ptr<Library> Load(const std::string& pathOrName) override;
 };
 
-// chown and chmod to the original's owner, group and mode.
+// chown and chmod to the source file's owner, group and mode.
 class PosixFileOwnership final : public FileOwnership {
 public:
-    bool CopyOwnership(const std::string& original, const std::string& copy) override;
+    bool CopyOwnership(const std::string& source, const std::string& copy) override;
 };
 
 // A thread for each job.

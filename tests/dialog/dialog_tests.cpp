@@ -501,13 +501,13 @@ TEST_F(DialogTest, BannerShowsTheDecodedPictureOrStaysHidden)
 TEST_F(DialogTest, CancelLeavesTheFileAndOkRewritesIt)
 {
     // Comments, odd spacing and CRLF line ends, as a builder may leave them.
-    const std::string original = "; built by hand\r\n[Set]\r\n  ImageInterval = 9 \r\nUnknown=keep\r\n";
-    Open(original);
+    const std::string stored = "; built by hand\r\n[Set]\r\n  ImageInterval = 9 \r\nUnknown=keep\r\n";
+    Open(stored);
     Find<QSpinBox>("IntervalEdit")->setValue(20);
     QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
-    EXPECT_EQ(FileText(), original);
+    EXPECT_EQ(FileText(), stored);
 
     // OK writes even when nothing changed: a new file replaces the old one.
     auto inode = [this] {
@@ -515,7 +515,7 @@ TEST_F(DialogTest, CancelLeavesTheFileAndOkRewritesIt)
         EXPECT_EQ(::stat(SettingsPath().c_str(), &st), 0);
         return st.st_ino;
     };
-    Open(original);
+    Open(stored);
     auto before = inode();
     Find<QSpinBox>("IntervalEdit")->setValue(20);
     form->_BtnOKClick();
@@ -534,7 +534,7 @@ TEST_F(DialogTest, CancelLeavesTheFileAndOkRewritesIt)
 
 TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
 {
-    const std::string original = "[Set]\nImageInterval=9\n";
+    const std::string stored = "[Set]\nImageInterval=9\n";
     struct Case {
         const char* name;
         // Makes the settings path unwritable; false when it could not.
@@ -582,7 +582,7 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
-        Open(original);
+        Open(stored);
         Find<QSpinBox>("IntervalEdit")->setValue(20);
         const bool blocked = c.block(folder);
         if (blocked)
@@ -593,11 +593,11 @@ TEST_F(DialogTest, FailedSaveIsToldAndLeavesTheFileAndTheDialog)
         EXPECT_TRUE(messages[0].contains("could not be saved")) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(c.reason)) << messages[0].toStdString();
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(FileText(), original);
+        EXPECT_EQ(FileText(), stored);
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();  // nothing left behind
         if (std::filesystem::exists(SettingsIni.FileName())) {
-            EXPECT_EQ(folder.Read(std::filesystem::path(SettingsIni.FileName()).filename()), original);
+            EXPECT_EQ(folder.Read(std::filesystem::path(SettingsIni.FileName()).filename()), stored);
         }
     }
 }

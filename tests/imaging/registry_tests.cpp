@@ -64,7 +64,7 @@ TEST(FormatRegistry, EveryExtensionTheSaverReadsIsRegistered)
                           "png"})
         EXPECT_NE(FindPictureFormat(e), nullptr) << e;
     // Registration order: the platform's four first, the image-format module's png last of
-    // the original entries, then the formats the original never read.
+    // the classic formats, then today's formats.
     const auto formats = PictureFormats();
     EXPECT_EQ(formats.front().extension, "wmf");
     EXPECT_EQ(formats[3].extension, "bmp");
