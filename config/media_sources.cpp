@@ -178,6 +178,8 @@ void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::
     std::vector<std::string> keys = ini.ReadSection(Section);
     List.clear();
     ListedPaths listed;
+    FileTreeScans trees;                          // FolderScan=1
+    std::unordered_set<std::string> ownPictures;  // the real folders that gave their own pictures
     auto drop = [&](const std::string& key, std::string reason) {
         if (dropped)
             dropped->push_back({Section, key, std::move(reason)});
@@ -193,9 +195,18 @@ void LoadMediaList(const config::IniFile& ini, const std::string& Section, std::
             continue;
         }
         if (folders != FolderEntries::Kept && DirectoryExists(entry)) {
+            // A folder is read once, however it is spelled: another entry for it (or, in a
+            // tree, for a folder inside it) would cost a whole walk and list nothing new.
+            const bool tree = folders == FolderEntries::PictureTree;
+            const std::string real = tree ? std::string() : RealFolder(entry);
+            if (tree ? trees.Walked(entry) : !real.empty() && !ownPictures.insert(real).second) {
+                drop(key, tree ? "the same folder as an earlier entry, or inside one, read already"
+                               : "the same folder as an earlier entry, read already");
+                continue;
+            }
             const size_t before = List.size();
-            if (folders == FolderEntries::PictureTree)
-                listed.Append(ScanPictureTree(entry), List);
+            if (tree)
+                listed.Append(trees.Scan(entry, HasPictureExtension), List);
             else
                 AddFolderPictures(entry, List, listed);
             if (List.size() == before)

@@ -165,6 +165,61 @@ TEST_F(MediaTest, FolderScanTakesTheWholeTreeOnceAndStaysInside)
     EXPECT_EQ(dropped[0].entry, tree + "sub/");
 }
 
+// One folder named many ways (other spellings, a link, a folder inside one read already)
+// is read once, in either folder mode: a file of 200 spellings once cost 200 walks of the
+// tree and listed each picture 200 times.
+TEST_F(MediaTest, AFolderIsReadOnceHoweverItIsSpelled)
+{
+    namespace fs = std::filesystem;
+    for (const char* f : {"tree/a.jpg", "tree/b.png", "tree/sub/c.jpg", "tree/sub/deeper/d.gif"})
+        folder.Write(f);
+    const std::string tree = root + "tree/";
+    fs::create_directory_symlink(tree, root + "link");
+    std::vector<std::string> spellings = {tree, root + "tree//", root + "tree/./", root + "tree/sub/../",
+                                          root + "link/", root + "./link/sub/../"};
+    for (std::string dots = "./"; spellings.size() < 200; dots += "./")
+        spellings.push_back(tree + dots);
+    std::string lines;
+    for (const std::string& s : spellings)
+        lines += s + "=1\n";
+    config::IniFile ini;
+    ini.LoadFromBytes("[Pictures]\n" + lines);
+    struct Case {
+        FolderEntries mode;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {FolderEntries::PictureTree, {tree + "a.jpg", tree + "b.png", tree + "sub/c.jpg", tree + "sub/deeper/d.gif"}},
+        {FolderEntries::Pictures, {tree + "a.jpg"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> list;
+        std::vector<DroppedEntry> dropped;
+        LoadMediaList(ini, "Pictures", list, c.mode, &dropped);
+        EXPECT_EQ(list, c.expected);
+        ASSERT_EQ(dropped.size(), spellings.size() - 1);
+        for (size_t i = 0; i < dropped.size(); ++i) {
+            EXPECT_EQ(dropped[i].entry, spellings[i + 1]);
+            EXPECT_EQ(dropped[i].reason.rfind("the same folder as an earlier entry", 0), 0u) << dropped[i].reason;
+        }
+    }
+
+    // A folder before the tree that holds it, spelled otherwise: its pictures come first,
+    // and the tree adds only the others.
+    ini.LoadFromBytes("[Pictures]\n" + root + "tree/./sub/=1\n" + root + "link/=1\n" + root + "tree/sub/deeper/=1\n");
+    std::vector<std::string> list;
+    std::vector<DroppedEntry> dropped;
+    LoadMediaList(ini, "Pictures", list, FolderEntries::PictureTree, &dropped);
+    EXPECT_EQ(list, (std::vector<std::string>{root + "tree/./sub/c.jpg", root + "tree/./sub/deeper/d.gif",
+                                              root + "link/a.jpg", root + "link/b.png"}));
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].entry, root + "tree/sub/deeper/");
+
+    // Single pictures stay as the author listed them, twice if listed twice.
+    ini.LoadFromBytes("[Pictures]\n" + tree + "a.jpg=1\n" + root + "link/a.jpg=1\n" + tree + "a.jpg=1\n");
+    LoadMediaList(ini, "Pictures", list, FolderEntries::PictureTree);
+    EXPECT_EQ(list, (std::vector<std::string>{tree + "a.jpg", root + "link/a.jpg", tree + "a.jpg"}));
+}
+
 TEST_F(MediaTest, DroppedEntriesSayWhy)
 {
     folder.Write("notes.xyz");
