@@ -8,6 +8,8 @@
 // picture does not end the show: the next tick tries the next one.
 #include "screens/run_pelmoscreen.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <tuple>
@@ -28,6 +30,20 @@ constexpr uint32_t kFirstTickMs = 100;
 constexpr uint32_t kReadPollMs = 20;
 // Redraws allowed when the random order draws the picture just shown.
 constexpr int kMaxRedraws = 300;
+// The longest still time a timer period holds (about 24.8 days), and the classic default.
+constexpr uint32_t kMaxStillSeconds = INT32_MAX / 1000;
+constexpr uint32_t kDefaultStillSeconds = 3;
+
+// The picture timer's period for ImageInterval seconds. 0 keeps the classic rule: the
+// timer never fires again, so the show stays on its first picture. A negative count means
+// nothing and takes the default; a count beyond what a timer holds is held at that
+// instead of wrapping round to a short period.
+uint32_t StillTimeMs(int32_t seconds)
+{
+    if (seconds < 0)
+        return kDefaultStillSeconds * 1000u;
+    return std::min(static_cast<uint32_t>(seconds), kMaxStillSeconds) * 1000u;
+}
 
 struct SpeedEntry {
     uint16_t step;   // percent per frame
@@ -158,7 +174,7 @@ void TRunPelmoscreen::PictureTimerTick()
         return;
     }
     PictureTimer->SetEnabled(false);
-    PictureTimer->SetInterval(static_cast<uint32_t>(SaverSetting.ImageInterval) * 1000u);
+    PictureTimer->SetInterval(StillTimeMs(SaverSetting.ImageInterval));
     NextPicture();
     StartTransition();
 }

@@ -444,6 +444,36 @@ TEST_F(RunPelmoscreenTest, IntervalZeroStopsAfterTheFirstTransition)
     EXPECT_EQ(Shown(), RGB(200, 0, 0));
 }
 
+// ImageInterval was multiplied into 32 bits: 4294968 s gave a 0.7 s still time and
+// -2147483648 gave none at all.
+TEST_F(RunPelmoscreenTest, StillTimeIsSoundForEveryInterval)
+{
+    struct Case {
+        int32_t seconds;
+        uint32_t ms;
+    } const cases[] = {
+        {1, 1000},
+        {3, 3000},
+        {1000, 1000000},
+        {86400, 86400000},
+        {2147483, 2147483000},       // the longest a timer period holds
+        {2147484, 2147483000},
+        {4294968, 2147483000},
+        {INT32_MAX, 2147483000},
+        {-1, 3000},                  // no still time: the default
+        {INT32_MIN, 3000},
+    };
+    AddPicture("a.png", RGB(200, 0, 0));
+    AddPicture("b.png", RGB(0, 200, 0));
+    for (const Case& c : cases) {
+        SaverSetting.ImageInterval = c.seconds;
+        driver.reset();
+        Start();
+        Tick();
+        EXPECT_EQ(driver->PictureTimer->Interval(), c.ms) << c.seconds;
+    }
+}
+
 TEST_F(RunPelmoscreenTest, SplashComesOnceOnAClearedScreenThenThePictures)
 {
     AddPicture("a.png", RGB(200, 0, 0));
