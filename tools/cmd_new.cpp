@@ -1,11 +1,15 @@
 // imagesaver-tool new: makes a saver from photo folders. The settings file lists the
 // folders themselves, read as whole trees of pictures in every readable format
 // (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1); the program is
-// linked beside it under the saver's name. The settings dialog (/c) edits the rest.
+// linked beside it under the saver's name. The settings dialog (/c) edits the rest, so an
+// existing settings file is never made anew: --update replaces only its two lists.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -14,6 +18,9 @@
 #include "base/ascii.h"
 #include "base/file_extension.h"
 #include "config/folder_scan.h"
+#include "config/ini_file.h"
+#include "config/ini_sections.h"
+#include "config/text_encoding.h"
 #include "tools/command.h"
 #include "tools/idle_setup.h"
 #include "tools/saver_link.h"
@@ -25,10 +32,11 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
-    "                       [--xscreensaver]\n"
+    "                       [--xscreensaver] [--update]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
-    "                       with --xscreensaver, also lists it in ~/.xscreensaver";
+    "                       with --xscreensaver, also lists it in ~/.xscreensaver; --update gives an\n"
+    "                       existing saver these lists and keeps its other settings";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -45,6 +53,7 @@ struct NewSaver {
     fs::path program = DefaultProgram();
     unsigned idleMinutes = 0;  // 0: no idle starter
     bool xscreensaver = false;  // listed in ~/.xscreensaver too
+    bool update = false;  // an existing settings file keeps every key but the lists
 };
 
 int Fail(const std::string& message)
@@ -64,10 +73,34 @@ std::string FolderEntry(const fs::path& folder)
 
 bool IsMusicFile(const std::string& file)
 {
-    if (!FitsOneLine(file))
-        return false;  // no line of the settings file could name it
     const std::string ext = LowerAscii(ExtractFileExt(file));
     return std::find(std::begin(kMusicExtensions), std::end(kMusicExtensions), ext) != std::end(kMusicExtensions);
+}
+
+// The music files under the folder that a settings file can name; each other one is left
+// out with a word on stderr.
+std::vector<std::string> MusicFiles(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (std::string& file : ScanFileTree(folder.string(), IsMusicFile)) {
+        if (const std::string refusal = MediaKeyRefusal(file); !refusal.empty())
+            std::fprintf(stderr, "imagesaver-tool new: %s is left out: %s\n", file.c_str(), refusal.c_str());
+        else
+            files.push_back(std::move(file));
+    }
+    return files;
+}
+
+// The two lists, each section after a blank line.
+std::string ListSections(const NewSaver& saver, const std::vector<std::string>& music, const std::string& newline)
+{
+    std::string s = newline + "[Pictures]" + newline;
+    for (const fs::path& folder : saver.pictures)
+        s += FolderEntry(folder) + "=1" + newline;
+    s += newline + "[Music]" + newline;
+    for (const std::string& file : music)
+        s += MediaKey(file) + "=1" + newline;
+    return s;
 }
 
 std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& music)
@@ -90,26 +123,41 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "KeyboardPress=1\n";
     s += std::string("useeffects=") + kPhotoEffects + "\n";
     s += "\n[Caption]\nForceHide=1\nPosition=0\n";
-    s += "\n[Pictures]\n";
-    for (const fs::path& folder : saver.pictures)
-        s += FolderEntry(folder) + "=1\n";
-    s += "\n[Music]\n";
-    for (const std::string& file : music)
-        s += MediaKey(file) + "=1\n";
-    return s;
+    return s + ListSections(saver, music, "\n");
 }
 
-// The file is complete before it takes the place of an older one.
-void WriteWhole(const fs::path& file, const std::string& text)
+// An existing settings file with these lists in place of its own: every other line stays
+// as it was. A file in Windows-1252 becomes UTF-8 (the names of today's folders may not fit
+// that code page), which reads the same.
+std::string UpdatedText(std::string text, const NewSaver& saver, const std::vector<std::string>& music)
 {
-    const fs::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + temporary.string());
-    }
-    fs::rename(temporary, file);
+    if (!config::IsValidUtf8(text))
+        text = config::Windows1252ToUtf8(text);
+    text = config::WithoutSections(text, {"Pictures", "Music"});
+    const std::string newline = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    if (!text.empty() && text.back() != '\n')
+        text += newline;
+    return text + ListSections(saver, music, newline);
+}
+
+// The file is complete before it takes the place of an older one, whose owner and mode
+// it keeps.
+void WriteSettings(const fs::path& file, const std::string& text)
+{
+    config::IniFile ini(file.string());
+    ini.LoadFromBytes(text);
+    if (!ini.Flush())
+        throw std::runtime_error("cannot write " + file.string() + (errno ? std::string(": ") + std::strerror(errno) : ""));
+}
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();  // an empty file inserts nothing, which is no failure here
+    return text.str();
 }
 
 int RunNew(const std::vector<std::string>& args)
@@ -134,6 +182,8 @@ int RunNew(const std::vector<std::string>& args)
                 return UsageError("--idle takes whole minutes from 1 to " + std::to_string(kMaxIdleMinutes));
         } else if (a == "--xscreensaver") {
             saver.xscreensaver = true;
+        } else if (a == "--update") {
+            saver.update = true;
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {
@@ -151,8 +201,8 @@ int RunNew(const std::vector<std::string>& args)
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             return Fail("no folder " + folder.string());
-        if (!FitsOneLine(folder.string()))
-            return Fail("a folder whose name holds a line break cannot be listed in a settings file");
+        if (const std::string refusal = MediaKeyRefusal(folder.string()); !refusal.empty())
+            return Fail("the folder " + folder.string() + " cannot be listed in a settings file: " + refusal);
     }
     std::error_code ec;
     if (!saver.music.empty() && !fs::is_directory(saver.music, ec))
@@ -170,12 +220,19 @@ int RunNew(const std::vector<std::string>& args)
         saver.xscreensaver && !refusal.empty())
         return Fail(refusal);
 
-    const std::vector<std::string> music = saver.music.empty() ? std::vector<std::string>() : ScanFileTree(saver.music.string(), IsMusicFile);
+    // Made again, a saver would lose what its settings dialog changed: only the lists are
+    // replaced, and only when asked.
+    const fs::path settings = saver.folder / (saver.name + ".002");
+    const bool exists = fs::exists(fs::symlink_status(settings, ec));
+    if (exists && !saver.update)
+        return Fail(settings.string() + " exists: not replaced (--update gives it the new lists and keeps its other settings)");
+
+    const std::vector<std::string> music = saver.music.empty() ? std::vector<std::string>() : MusicFiles(saver.music);
     if (!saver.music.empty() && music.empty())
         std::fprintf(stderr, "imagesaver-tool new: no music file in %s; the saver plays none\n", saver.music.c_str());
     try {
         fs::create_directories(saver.folder);
-        WriteWhole(saver.folder / (saver.name + ".002"), SettingsText(saver, music));
+        WriteSettings(settings, exists ? UpdatedText(ReadWhole(settings), saver, music) : SettingsText(saver, music));
         PlaceSaverLink(saver.program, link);
     } catch (const std::exception& error) {
         return Fail(error.what());

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "config/text_encoding.h"
+
 namespace fs = std::filesystem;
 
 fs::path DefaultProgram()
@@ -45,10 +47,21 @@ std::string MediaKey(std::string path)
     return path;
 }
 
+std::string MediaKeyRefusal(const std::string& path)
+{
+    if (!FitsOneLine(path))
+        return "its name holds a line break";
+    if (!config::IsValidUtf8(path))
+        return "its name is not UTF-8, which a settings file cannot hold beside other names";
+    if (path.find("**") != std::string::npos || path.find("*=") != std::string::npos)
+        return "its name holds \"**\" or \"*=\", which a settings file reads as \"=\"";
+    return {};
+}
+
 bool IsSaverName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           FitsOneLine(name);
+           FitsOneLine(name) && config::IsValidUtf8(name);
 }
 
 bool FitsOneLine(const std::string& text)

@@ -20,11 +20,15 @@ void PlaceSaverLink(const std::filesystem::path& program, const std::filesystem:
 // A media entry as a key of its section: a key cannot hold "=", which the reader takes
 // back from "**".
 std::string MediaKey(std::string path);
+// Empty when MediaKey(path) reads back as path; else why it cannot: a line break, a name
+// that is not UTF-8 (the file would then be read in another encoding, names beside it
+// included), or "**" or "*=" (read back as "=" and "=*").
+std::string MediaKeyRefusal(const std::string& path);
 
 // Text that can stand in one line of the settings file (a key or a value).
 bool FitsOneLine(const std::string& text);
 
-// A saver name that names one file in the folder and fits one line.
+// A saver name that names one file in the folder, fits one line and is UTF-8.
 bool IsSaverName(const std::string& name);
 
 // A folder argument made absolute: "demo/" names the folder demo.

@@ -79,9 +79,81 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
 
-    // Made again over its own link: the saver is replaced.
-    EXPECT_EQ(Tool(args).status, 0);
-    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Made again, a saver lost every change of its settings dialog (exit 0): now the file is
+// kept unless --update asks for new lists, and then only the lists change.
+TEST_F(ToolNew, AnExistingSaverKeepsItsSettings)
+{
+    const std::string made = "new " + Quoted(savers) + " --name Mine --pictures " + Quoted(root + "photos") +
+                             " --music " + Quoted(root + "music");
+    ASSERT_EQ(Tool(made).status, 0);
+    const std::string file = savers + "Mine.002";
+    // The dialog's changes, and lines of the user's own.
+    std::string text = folder.Read("savers/Mine.002");
+    text.replace(text.find("ImageInterval=6"), 15, "ImageInterval=42");
+    text += "[captions]\n; my notes\nBeach.JPG=At the sea\n[pictures]\n" + root + "photos/b.png=1\n";
+    folder.Write("savers/Mine.002", text);
+
+    const Result again = Tool(made);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "imagesaver-tool new: " + file +
+                             " exists: not replaced (--update gives it the new lists and keeps its other settings)\n");
+    EXPECT_EQ(folder.Read("savers/Mine.002"), text);
+
+    const Result updated = Tool("new " + Quoted(savers) + " --name Mine --pictures " + Quoted(root + "more") + " --update");
+    ASSERT_EQ(updated.status, 0) << updated.err;
+    // Both lists go, the second "pictures" too (never read, as a section's later namesakes).
+    EXPECT_EQ(folder.Read("savers/Mine.002"), text.substr(0, text.find("[Pictures]\n")) +
+                                                  "[captions]\n; my notes\nBeach.JPG=At the sea\n"
+                                                  "\n[Pictures]\n" + root + "more/=1\n\n[Music]\n");
+    const Result shown = Tool("settings " + Quoted(file));
+    for (const std::string& line : {"\"PictureList\": [\"" + root + "more/d.gif\"]", std::string("\"MusicList\": []"),
+                                    std::string("\"ImageInterval\": 42")})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
+
+    // A file in Windows-1252 (a stored one) becomes UTF-8 and reads the same, new names beside.
+    folder.MakeFolder("Été");
+    folder.Write("Été/e.jpg");
+    folder.Write("savers/Old.002", "[Set]\r\nScrName=Caf\xe9\r\n[Pictures]\r\n" + root + "a.jpg=1\r\n");
+    ASSERT_EQ(Tool("new " + Quoted(savers) + " --name Old --pictures " + Quoted(root + "Été") + " --update").status, 0);
+    EXPECT_EQ(folder.Read("savers/Old.002"), "[Set]\r\nScrName=Café\r\n\r\n[Pictures]\r\n" + root + "Été/=1\r\n\r\n[Music]\r\n");
+}
+
+// Folder and file names go into the settings file so that they read back as themselves;
+// a name no settings file can hold is refused, never written as another.
+TEST_F(ToolNew, NamesReadBackAsThemselves)
+{
+    const std::string made = "new " + Quoted(savers) + " --name N --pictures ";
+    for (const char* name : {"a=b", "ends*", "=*lead", "two==", "Été"}) {
+        folder.Write(std::string(name) + "/p.png");
+        SCOPED_TRACE(name);
+        const Result r = Tool(made + Quoted(root + name) + " --update");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Result shown = Tool("settings " + Quoted(savers + "N"));
+        EXPECT_NE(shown.out.find("\"PictureList\": [\"" + root + name + "/p.png\"]"), std::string::npos) << shown.out;
+    }
+    fs::remove(savers + "N.002");
+    for (const char* name : {"a**b", "a*=b", "caf\xe9"}) {
+        folder.Write(std::string(name) + "/p.png");
+        const Result r = Tool(made + Quoted(root + name));
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err.rfind("imagesaver-tool new: the folder " + root + name + " cannot be listed in a settings file: ", 0), 0u)
+            << r.err;
+        EXPECT_FALSE(fs::exists(savers + "N.002")) << name;
+    }
+    // Music files: such a name is left out, the others are listed, the file stays UTF-8.
+    for (const char* name : {"tunes/ok.mp3", "tunes/Été.ogg", "tunes/x**y.mp3", "tunes/caf\xe9.mp3"})
+        folder.Write(name);
+    const Result r = Tool(made + Quoted(root + "a=b") + " --music " + Quoted(root + "tunes"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "imagesaver-tool new: " + root + "tunes/caf\xe9.mp3 is left out: its name is not UTF-8, which a "
+                     "settings file cannot hold beside other names\n"
+                     "imagesaver-tool new: " + root + "tunes/x**y.mp3 is left out: its name holds \"**\" or \"*=\", which "
+                     "a settings file reads as \"=\"\n");
+    const Result shown = Tool("settings " + Quoted(savers + "N"));
+    EXPECT_NE(shown.out.find("\"MusicList\": [\"" + root + "tunes/ok.mp3\", \"" + root + "tunes/Été.ogg\"]"),
+              std::string::npos) << shown.out;
 }
 
 TEST_F(ToolNew, RefusesWhatItCannotDo)
