@@ -3,7 +3,8 @@
 // /a <window> the password change. The windows go to Wayland or X11, whichever Qt can draw
 // on (platform/display_choice.h). The exit code is 0, except when the windows cannot be
 // shown at all (no display, or no X display for the preview): then 1, with the reason on
-// stderr.
+// stderr. A start while another saver of this program runs ends at once with 0, and says
+// so on stderr.
 #include <QApplication>
 #include <QWidget>
 
@@ -99,8 +100,19 @@ int main(int argc, char** argv)
         !started.empty())
         SetProgramFileName(started);
 
-    if (StartEntry(args) != EntryOutcome::CreateWindow)
+    switch (StartEntry(args)) {
+    case EntryOutcome::CreateWindow:
+        break;
+    case EntryOutcome::AlreadyRunning:
+        // Said, as a start that does nothing would otherwise leave the user guessing; the
+        // exit code stays 0, as callers expect of a saver that is simply not needed twice.
+        std::fputs("imagesaver: another saver of this program runs for this user (a show, a preview or a "
+                   "settings dialog, on any display): this one ends\n",
+                   stderr);
         return 0;
+    default:
+        return 0;
+    }
 
     const bool staticPreview = RunMode == 4 && UseStaticPreview();
     const ModeWindow* mode = MainWindowFor(RunMode, staticPreview);
