@@ -1,44 +1,14 @@
 #include "mpegdll/decoder.h"
 
 #include <mpg123.h>
-#include <out123.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace mpegdll {
 
 namespace {
-
-// The out123 device of the wave-mapper code: the system's default when
-// IMAGESAVER_MPEG_OUTPUT is unset. "<module>[:<file>]" names another: a comma list of
-// modules ("test" is out123's output into the void) and, for the file writers ("wav",
-// "au", "raw"), the file to write, which is how a headless run proves what was played.
-// Only plain module names are taken, never a path that would load a library from
-// elsewhere.
-struct OutputDevice {
-    std::string module;  // empty: the default
-    std::string file;    // empty: none
-};
-
-OutputDevice WaveMapperDevice()
-{
-    const char* value = std::getenv("IMAGESAVER_MPEG_OUTPUT");
-    if (!value || !*value)
-        return {};
-    const std::string_view text(value);
-    const size_t colon = text.find(':');
-    OutputDevice device{std::string(text.substr(0, colon)),
-                        colon == std::string_view::npos ? std::string() : std::string(text.substr(colon + 1))};
-    for (const char c : device.module)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != ',')
-            return {};
-    return device;
-}
 
 mpg123_ssize_t ReadThunk(void* handle, void* buffer, size_t count)
 {
@@ -50,9 +20,10 @@ off_t SeekThunk(void* handle, off_t offset, int whence)
     return static_cast<Decoder*>(handle)->SeekStream(static_cast<long>(offset), whence);
 }
 
-// A handle that decodes to 16-bit signed samples at any rate, so that the output
-// format never changes within a stream.
-mpg123_handle* NewHandle()
+// A handle that decodes to 16-bit signed samples, so that the output format never
+// changes within a stream: at any rate, or in the one format the output takes (libmpg123
+// then resamples and turns mono into stereo or back).
+mpg123_handle* NewHandle(SampleFormat required)
 {
     int err = MPG123_OK;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
@@ -60,6 +31,12 @@ mpg123_handle* NewHandle()
         return nullptr;
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_format_none(mh);
+    if (required.rate > 0) {
+        mpg123_format(mh, required.rate, required.channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (required.channels == 1)
+            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_FORCE_MONO, 0.0);
+        return mh;
+    }
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
@@ -80,13 +57,11 @@ int Decoder::Init()
     if (Ready())
         return MPEG_ERROR_NONE;
     // The probe handle proves the decoder works; each stream gets a fresh one.
-    m_mh = NewHandle();
-    m_ao = out123_new();
-    if (!m_mh || !m_ao) {
+    m_mh = NewHandle({});
+    if (!m_mh || !m_output.Init()) {
         Deinit();
         return MPEG_ERROR_INTERNAL;
     }
-    out123_param_int(m_ao, OUT123_FLAGS, OUT123_QUIET);
     return MPEG_ERROR_NONE;
 }
 
@@ -94,11 +69,9 @@ void Decoder::Deinit()
 {
     if (m_opened)
         Close();
-    if (m_ao)
-        out123_del(m_ao);
+    m_output.Deinit();
     if (m_mh)
         mpg123_delete(m_mh);
-    m_ao = nullptr;
     m_mh = nullptr;
 }
 
@@ -111,7 +84,7 @@ int Decoder::OpenFile(const char* name)
     if (!name || !*name)
         return MPEG_ERROR_INPUT;
     mpg123_delete(m_mh);
-    m_mh = NewHandle();
+    m_mh = NewHandle(m_output.RequiredFormat());
     if (!m_mh)
         return MPEG_ERROR_INTERNAL;
     if (mpg123_open(m_mh, name) != MPG123_OK)
@@ -137,7 +110,7 @@ int Decoder::OpenStream(const StreamCallbacks& callbacks)
     m_stream.nonseekable = nonseekable != 0;
     m_fromStream = true;
     mpg123_delete(m_mh);
-    m_mh = NewHandle();
+    m_mh = NewHandle(m_output.RequiredFormat());
     if (!m_mh)
         return MPEG_ERROR_INTERNAL;
     if (mpg123_replace_reader_handle(m_mh, ReadThunk, SeekThunk, nullptr) != MPG123_OK ||
@@ -185,11 +158,7 @@ int Decoder::Close()
     if (!m_opened)
         return MPEG_ERROR_NONE;
     StopThread();
-    if (m_outputOpen) {
-        out123_drop(m_ao);
-        out123_close(m_ao);
-        m_outputOpen = false;
-    }
+    m_output.Drop();
     mpg123_close(m_mh);
     if (m_fromStream && m_stream.close)
         m_stream.close(m_stream.player, m_stream.context);
@@ -211,29 +180,7 @@ void Decoder::SetOutputDevice(int32_t device, const char* fileName)
 
 int Decoder::StartOutput()
 {
-    if (m_outputOpen) {
-        out123_drop(m_ao);
-        out123_close(m_ao);
-        m_outputOpen = false;
-    }
-    int opened;
-    if (m_device == MPEG_DEVICE_PCMFILE) {
-        if (m_outFile.empty())
-            return MPEG_ERROR_OUTPUT;
-        opened = out123_open(m_ao, "wav", m_outFile.c_str());
-    } else {
-        const OutputDevice device = WaveMapperDevice();
-        opened = out123_open(m_ao, device.module.empty() ? nullptr : device.module.c_str(),
-                             device.file.empty() ? nullptr : device.file.c_str());
-    }
-    if (opened != OUT123_OK)
-        return MPEG_ERROR_OUTPUT;
-    if (out123_start(m_ao, m_rate, m_channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
-        out123_close(m_ao);
-        return MPEG_ERROR_OUTPUT;
-    }
-    m_outputOpen = true;
-    return MPEG_ERROR_NONE;
+    return m_output.Open(m_device, m_outFile, m_rate, m_channels) ? MPEG_ERROR_NONE : MPEG_ERROR_OUTPUT;
 }
 
 int Decoder::Play(int32_t startPos, int32_t endPos, uint8_t* endReached)
@@ -278,11 +225,7 @@ int Decoder::Stop()
     if (mode != MPEG_MODE_PLAYING && mode != MPEG_MODE_PAUSED)
         return MPEG_ERROR_MODE;
     StopThread();
-    if (m_outputOpen) {
-        out123_drop(m_ao);
-        out123_close(m_ao);
-        m_outputOpen = false;
-    }
+    m_output.Drop();
     m_mode = MPEG_MODE_STOPPED;
     return MPEG_ERROR_NONE;
 }
@@ -378,7 +321,7 @@ void Decoder::Run()
         {
             std::unique_lock lock(m_mutex);
             if (m_pauseRequested && !paused) {
-                out123_pause(m_ao);
+                m_output.Pause();
                 paused = true;
             }
             m_wake.wait(lock, [this] { return m_stopRequested || !m_pauseRequested; });
@@ -386,7 +329,7 @@ void Decoder::Run()
                 return;
         }
         if (paused) {
-            out123_continue(m_ao);
+            m_output.Continue();
             paused = false;
         }
         int64_t played = m_playedSamples;
@@ -402,13 +345,11 @@ void Decoder::Run()
             break;  // the end, or a stream that breaks off: both end the track
         if (m_endSample > 0)
             bytes = static_cast<size_t>(std::min<int64_t>(bytes, (m_endSample - played) * frameBytes));
-        if (bytes && out123_play(m_ao, audio, bytes) < bytes)
+        if (bytes && !m_output.Play(audio, bytes))
             break;  // the device failed: the track ends here
         m_playedSamples = played + static_cast<int64_t>(bytes) / frameBytes;
     }
-    out123_drain(m_ao);
-    out123_close(m_ao);
-    m_outputOpen = false;
+    m_output.Finish();
     m_mode = MPEG_MODE_ENDED;
     if (m_endReached)
         __atomic_store_n(m_endReached, 1, __ATOMIC_RELEASE);

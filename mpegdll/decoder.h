@@ -1,6 +1,7 @@
 #pragma once
-// The one stream of libmpegdll.so: libmpg123 decodes, libout123 writes to the sound
-// device or to a WAV file, a playback thread of its own feeds the one from the other.
+// The one stream of libmpegdll.so: libmpg123 decodes, the output (output.h) plays it on
+// the sound device or writes it to a WAV file, a playback thread of its own feeds the one
+// from the other.
 //
 // Every method is called from the caller's thread (one at a time, as the exports are);
 // the playback thread touches the decoder and the output only while it runs, and every
@@ -13,9 +14,9 @@
 #include <thread>
 
 #include "mpegdll/mpegdll.h"
+#include "mpegdll/output.h"
 
 struct mpg123_handle_struct;
-struct out123_struct;
 
 namespace mpegdll {
 
@@ -55,7 +56,7 @@ public:
     int32_t Frequency() const { return static_cast<int32_t>(m_rate); }
     int32_t Bitrate() const { return m_bitrate; }
     int32_t Layer() const { return m_layer; }
-    bool Ready() const { return m_mh && m_ao; }
+    bool Ready() const { return m_mh && m_output.Ready(); }
 
     // The stream's reader, called by libmpg123 on the playback thread.
     long ReadStream(void* buffer, size_t count);
@@ -70,7 +71,7 @@ private:
     int64_t MsToSamples(int32_t ms) const { return static_cast<int64_t>(ms) * m_rate / 1000; }
 
     mpg123_handle_struct* m_mh = nullptr;
-    out123_struct* m_ao = nullptr;
+    Output m_output;
 
     bool m_opened = false;
     bool m_fresh = false;  // opened and not played yet: at its start
@@ -85,7 +86,6 @@ private:
     int32_t m_device = MPEG_DEVICE_WAVEMAPPER;
     std::string m_outFile;
     int32_t m_priority = 0;
-    bool m_outputOpen = false;
 
     int64_t m_startSample = 0;
     int64_t m_endSample = 0;  // 0: to the end

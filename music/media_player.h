@@ -9,6 +9,7 @@
 namespace music {
 
 using platform::MediaPlayerError;
+using platform::NoSoundDevice;
 using platform::TMediaPlayer;
 using platform::TMPModes;
 using enum platform::TMPModes;

@@ -20,6 +20,7 @@ extern const char* const MPEGErrorTexts[6];
 
 inline constexpr uint8_t mpegNotLoaded = 0;
 inline constexpr uint8_t mpegIncorrectMode = 2;
+inline constexpr uint8_t mpegOutputFailure = 5;  // no sound device, or its file cannot be written
 inline constexpr uint8_t mpegNoStreamName = 254;
 
 }  // namespace music

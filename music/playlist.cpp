@@ -22,6 +22,21 @@ namespace {
 // this bounds the draws of one PlayTrack so that it always returns.
 constexpr size_t kDrawsPerEntry = 16;
 
+// A player whose sound device could not be opened is not asked again: on a machine
+// without sound every track would try every sound system anew. Said once, whichever
+// player found it.
+bool g_mpegSilent = false;
+bool g_mediaSilent = false;
+bool g_saidSilent = false;
+
+void FallSilent(bool& player, const std::string& why)
+{
+    player = true;
+    if (!g_saidSilent)
+        std::fprintf(stderr, "imagesaver: no sound device, the music is silent (%s)\n", why.c_str());
+    g_saidSilent = true;
+}
+
 void CreateMpegPlayer()
 {
     MpegPlayer = std::make_unique<TMPEGPlayer>();
@@ -65,6 +80,10 @@ bool PlayWithMpegPlayer(const std::string& file)
         MpegPlayer->Open();
         MpegPlayer->Play();
         return true;
+    } catch (const TMPEGError& error) {
+        if (error.ErrorCode == mpegOutputFailure)
+            FallSilent(g_mpegSilent, std::string("MP3: ") + error.what());
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -82,6 +101,9 @@ bool PlayWithMediaPlayer(const std::string& file)
         MediaPlayer->Open();
         MediaPlayer->Play();
         return true;
+    } catch (const NoSoundDevice& error) {
+        FallSilent(g_mediaSilent, error.what());
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -118,8 +140,8 @@ bool StartCurrentTrack()
     if (!std::filesystem::is_regular_file(file, ec))
         return false;
     if (UpperAscii(ExtractFileExt(file)) != ".MP3" || Mp3ThroughMediaPlayer)
-        return PlayWithMediaPlayer(file);
-    return PlayWithMpegPlayer(file);
+        return !g_mediaSilent && PlayWithMediaPlayer(file);
+    return !g_mpegSilent && PlayWithMpegPlayer(file);
 }
 
 }  // namespace
@@ -210,6 +232,8 @@ void FreeMusicPlayers()
         MediaPlayer.reset();
     } catch (...) {
     }
+    // New players try the sound device again.
+    g_mpegSilent = g_mediaSilent = g_saidSilent = false;
 }
 
 }  // namespace music

@@ -44,7 +44,8 @@ void SetPlaylist(const std::vector<std::string>& list, bool random, bool loop);
 void ResetPlaylist();
 // Advances CurrentTrack and TrackIndex to the next track, or to none at the end.
 void NextTrack();
-// Advances to the next track that starts, and plays it.
+// Advances to the next track that starts, and plays it. A player that cannot open its
+// sound device says so once on stderr and is not asked again (until FreeMusicPlayers).
 void PlayTrack();
 // Stops whatever plays.
 void StopMusic();

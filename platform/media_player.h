@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No sound device could be opened (none there, or a broken one): no track will play.
+class NoSoundDevice : public MediaPlayerError {
+public:
+    using MediaPlayerError::MediaPlayerError;
+};
+
 class TMediaPlayer {
 public:
     virtual ~TMediaPlayer() = default;
@@ -28,7 +34,8 @@ public:
     std::string FileName;
     std::function<void()> OnNotify;
 
-    // Each throws MediaPlayerError on failure (file missing or unreadable, no sound device).
+    // Each throws MediaPlayerError on failure (file missing or unreadable), NoSoundDevice
+    // when the sound device cannot be opened.
     virtual void Open() = 0;   // opens FileName
     virtual void Close() = 0;  // closes what is open; nothing open is fine
     virtual void Play() = 0;   // plays the open file from its start

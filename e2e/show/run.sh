@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 # shellcheck source=e2e/show/lib.sh
 . "$here/lib.sh"
-begin_run "${2:?work folder}" 800x600 Xvfb xdotool import convert xev
+begin_run "${2:?work folder}" 800x600 Xvfb xdotool import convert xev lame
 
 red=C81E28 green=1EA03C white=FFFFFF
 # The first picture: red on the left, green on the right, the size of the screen.
@@ -92,12 +92,13 @@ show_case "Escape Saver" escape_only OnlyEscKeyExit=1 MouseMove=1 MousePress=1 K
 second_start() {
     local saver=$1 began ended
     began=$(date +%s%N)
-    timeout 5 "$saver" /s || return 1
+    timeout 5 "$saver" /s 2>"$work/second.err" || return 1
     ended=$(date +%s%N)
     (( (ended - began) / 1000000 < 1500 ))
 }
 started_twice() {
     check "a second start ends at once with exit code 0" second_start "$1"
+    check "and says that another saver runs" grep -q "^imagesaver: another saver of this program runs" "$work/second.err"
     check "the first show goes on" still_running
     check "only one show window" test "$(xdotool search --onlyvisible --name '^Twice Saver$' | wc -l)" -eq 1
 }
@@ -123,6 +124,31 @@ show_case "Music Saver" music_in_order PlayMusic=1 LoopMusic=0 RandomMusic=0 \
     "[Music]" "$work/one.wav=1" "$work/two.wav=1"
 export SDL_AUDIODRIVER=dummy
 unset SDL_DISKAUDIOFILE
+
+# --- a new user's show: no sound card, and nothing chosen for the sound ----------------
+# MP3 music through the sound systems (libout123 unguided once died here 0.3 s after the
+# start, and SDL's sound after it) and the other tracks through SDL's own choice of
+# driver, on this machine without a sound card: the show goes on, silent, and one line
+# on stderr ($silent_log) says why; alsa-lib's own messages stay off it.
+silent_show() {
+    sleep 3
+    check "without a sound device the show goes on" still_running
+    screenshot "$work/silent.png"
+    check "and shows its picture" first_picture_in "$work/silent.png"
+    xdotool key x
+    check "and ends on a key with exit code 0" wait_exit 5 0
+    check "one line on stderr says the music is silent" \
+        grep -qx "imagesaver: no sound device, the music is silent ($silent_reason)" "$saver_log"
+    check "and nothing else" test "$(wc -l <"$saver_log")" -eq 1
+}
+lame --quiet "$work/one.wav" "$work/one.mp3"
+unset SDL_AUDIODRIVER IMAGESAVER_MPEG_OUTPUT
+saver_log="$work/silent-mp3.log" silent_reason="MP3: Output device failure" \
+    show_case "Silent Saver" silent_show PlayMusic=1 LoopMusic=1 RandomMusic=0 \
+    "[Music]" "$work/one.mp3=1" "$work/two.wav=1"
+saver_log="$work/silent-sdl.log" silent_reason="No sound device: .*" \
+    show_case "Quiet Saver" silent_show PlayMusic=1 "[Music]" "$work/two.wav=1"
+export SDL_AUDIODRIVER=dummy
 
 # --- inside xscreensaver's window (no window of its own, so no show_case) --------------
 # xev's window has a border of 2 pixels: its inside starts at (102, 102).
@@ -154,5 +180,5 @@ else
 fi
 stop_saver
 
-check "the sanitizers report nothing" no_sanitizer_reports "$work/saver.log"
+check "the sanitizers report nothing" no_sanitizer_reports "$work/saver.log" "$work"/silent-*.log
 finish

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -20,6 +21,12 @@ constexpr int kMixerFormats = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_
                               MIX_INIT_OPUS;
 
 class SdlMediaPlayer;
+
+// alsa-lib writes each of its errors to stderr itself: on a machine without a sound card
+// SDL's ALSA driver leaves a dozen lines there at every open. The playlist says once that
+// there is no sound device instead. (This function lies in the program, which never
+// unloads, so alsa-lib may keep it for good.)
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // SDL_mixer has one music channel and one finished hook; this is the player it serves.
 // The hook holds the mutex while it posts, so a player is never freed under it.
@@ -94,14 +101,15 @@ private:
         // SDL would take SIGINT and SIGTERM for a quit event nobody reads: the program
         // ends on them itself.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        snd_lib_error_set_handler(SilentAlsaError);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw platform::MediaPlayerError(std::string("No sound: ") + SDL_GetError());
+            throw platform::NoSoundDevice(std::string("No sound: ") + SDL_GetError());
         Mix_Init(kMixerFormats);  // the formats whose decoders load; the others stay unplayable
         if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
             std::string why = Mix_GetError();
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            throw platform::MediaPlayerError("No sound device: " + why);
+            throw platform::NoSoundDevice("No sound device: " + why);
         }
         if (!std::getenv("SDL_SOUNDFONTS") && std::filesystem::exists(kSoundFont))
             Mix_SetSoundFonts(kSoundFont);

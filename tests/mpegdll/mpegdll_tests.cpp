@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,10 @@ protected:
         std::string command = "lame --quiet -b 64 '" + (dir / "tone.wav").string() + "' '" +
                               (dir / "tone.mp3").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << "lame is needed (scripts/bootstrap installs it)";
+        // Another format: half the rate, two channels.
+        testing_music::WriteToneWav((dir / "stereo.wav").string(), kRate / 2, 2, kSamples / 2);
+        command = "lame --quiet -b 64 '" + (dir / "stereo.wav").string() + "' '" + (dir / "stereo.mp3").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
         std::ofstream((dir / "not.mp3").string()) << "This is plain text, not MPEG audio.\n";
         fs::create_directories(dir / "no-modules");
     }
@@ -207,6 +212,81 @@ TEST_F(MpegDllTest, TheDefaultDeviceCanBeRedirected)
     player->Play();
     EXPECT_TRUE(WaitForEnd(1));
     player->Close();
+}
+
+// Without IMAGESAVER_MPEG_OUTPUT the sound systems are tried. On a machine without a sound
+// card out123's ALSA module left alsa-lib's error handler pointing into itself once it
+// was unloaded, and the next ALSA error in the process (out123's PortAudio module, SDL's
+// own sound) jumped there: the show died 0.3 s after its start. alsa-lib is loaded
+// first, as SDL loads it in the program.
+TEST_F(MpegDllTest, TheDefaultDevicePlaysOrFailsWithoutHarm)
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    ASSERT_NE(alsa, nullptr) << dlerror();
+    auto player = Player((dir / "tone.mp3").string());
+    try {
+        player->Play();
+        EXPECT_TRUE(WaitForEnd(1));  // a machine with sound
+    } catch (const TMPEGError& e) {
+        EXPECT_EQ(e.ErrorCode, 5) << e.what();  // none here
+    }
+    player->Close();
+    player.reset();
+    // ALSA errors after that (SDL's sound opening the missing card) reach a handler that is there.
+    using PcmOpen = int (*)(void**, const char*, int, int);
+    using PcmClose = int (*)(void*);
+    using FreeConfig = int (*)();
+    const auto open = reinterpret_cast<PcmOpen>(dlsym(alsa, "snd_pcm_open"));
+    const auto close = reinterpret_cast<PcmClose>(dlsym(alsa, "snd_pcm_close"));
+    const auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(alsa, "snd_config_update_free_global"));
+    ASSERT_TRUE(open && close && freeConfig);
+    void* pcm = nullptr;
+    if (open(&pcm, "default", 0 /* playback */, 0) == 0)
+        close(pcm);
+    freeConfig();  // alsa-lib's configuration, read once and kept
+    dlclose(alsa);
+}
+
+// IMAGESAVER_MPEG_OUTPUT=wav:FILE takes the show's tracks one after another: the first of
+// the process makes the file anew, each later one is appended in the file's format, and
+// the header counts every track that ended. Each track used to write over the last.
+TEST_F(MpegDllTest, AWavOutputTakesTheTracksOneAfterAnother)
+{
+    const fs::path out = dir / "show.wav";
+    std::ofstream(out) << "an older run's file";
+    ::setenv("IMAGESAVER_MPEG_OUTPUT", ("wav:" + out.string()).c_str(), 1);
+    struct Step {
+        const char* track;
+        uint32_t dataBytes;  // the file's after the track
+    } const steps[] = {
+        {"tone.mp3", kSamples * 2},
+        {"tone.mp3", 2 * kSamples * 2},
+        {"stereo.mp3", 3 * kSamples * 2},  // resampled to the file's rate, mixed to one channel
+    };
+    auto player = Player("");
+    for (const Step& step : steps) {
+        player->SetStreamName((dir / step.track).string());
+        player->Open();
+        const int ended = ends;  // a track written this fast may end within Play
+        player->Play();
+        ASSERT_TRUE(WaitForEnd(ended + 1)) << step.track;
+        player->Close();
+        const testing_music::WavInfo wav = testing_music::ReadWavInfo(out.string());
+        ASSERT_TRUE(wav.valid) << step.track;
+        EXPECT_EQ(wav.channels, 1);
+        EXPECT_EQ(wav.rate, kRate);
+        EXPECT_NEAR(static_cast<double>(wav.dataBytes), step.dataBytes, 2 * 1152 * 2) << step.track;
+        EXPECT_EQ(wav.fileBytes, 44u + wav.dataBytes) << step.track;
+    }
+    // A track stopped halfway keeps what was written of it.
+    player->SetStreamName((dir / "tone.mp3").string());
+    player->Play();
+    player->Stop();
+    player->Close();
+    const testing_music::WavInfo wav = testing_music::ReadWavInfo(out.string());
+    EXPECT_TRUE(wav.valid);
+    EXPECT_EQ(wav.fileBytes, 44u + wav.dataBytes);
+    ::unsetenv("IMAGESAVER_MPEG_OUTPUT");
 }
 
 TEST_F(MpegDllTest, UnreadableStreamsAreInputStreamErrors)

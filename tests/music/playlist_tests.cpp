@@ -3,6 +3,7 @@
 // files in a temporary folder (the playlist checks that a track exists).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,6 +31,9 @@ class FakeMediaPlayer final : public TMediaPlayer {
 public:
     void Open() override
     {
+        ++opens;
+        if (noDevice)
+            throw NoSoundDevice("No sound device: none here");
         if (refused.count(fs::path(FileName).filename().string()))
             throw MediaPlayerError("cannot open " + FileName);
         m_open = true;
@@ -73,6 +77,8 @@ public:
     }
 
     static inline std::set<std::string> refused;
+    static inline bool noDevice = false;
+    static inline int opens = 0;
 
 private:
     bool m_open = false;
@@ -98,6 +104,8 @@ protected:
         platform::Services().libraries = &loader;
         g_started.clear();
         FakeMediaPlayer::refused.clear();
+        FakeMediaPlayer::noDevice = false;
+        FakeMediaPlayer::opens = 0;
         platform::Services().mediaPlayers = &players;
         dir = fs::temp_directory_path() / ("playlist_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -266,6 +274,26 @@ TEST_F(PlaylistTest, FallsSilentWhenEveryTrackFails)
         platform.Advance(10000);
         EXPECT_TRUE(g_started.empty());
     }
+}
+
+// Without a sound device each player fails once and is not asked again, however long
+// the list, and one line says why the music is silent.
+TEST_F(PlaylistTest, WithoutASoundDeviceTheMusicFallsSilentAndSaysSoOnce)
+{
+    FakeDecoder().failures = {{"Play", 5}};  // the library's output device failure
+    FakeMediaPlayer::noDevice = true;
+    ::testing::internal::CaptureStderr();
+    for (bool random : {false, true}) {
+        StartMusicList(Files({"a.mp3", "b.mp3", "1.wav", "c.mp3", "2.ogg"}), random, true);
+        EXPECT_EQ(MusicSet.TrackIndex, -1);
+        platform.Advance(10000);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_started, std::vector<std::string>{"mpeg:a.mp3"});  // opened; its play found no device
+    EXPECT_EQ(std::count(FakeDecoder().calls.begin(), FakeDecoder().calls.end(), "Play:0,0"), 1);
+    EXPECT_EQ(FakeMediaPlayer::opens, 1);
+    EXPECT_EQ(said.rfind("imagesaver: no sound device, the music is silent (MP3: Output device failure)\n", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(PlaylistTest, ClosingTheShowStartsNothingNew)
