@@ -20,6 +20,7 @@
 #include "app/command_line.h"
 #include "app/entry.h"
 #include "app/main_windows.h"
+#include "app/process_end.h"
 #include "app/program_path.h"
 #include "app/termination_signals.h"
 #include "config/ini_registry.h"
@@ -28,7 +29,6 @@
 #include "config/utils.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
-#include "platform/background_work.h"
 #include "platform/desktop.h"
 #include "platform/display_choice.h"
 #include "platform/linux/linux_services.h"
@@ -156,9 +156,8 @@ int main(int argc, char** argv)
     platform::Desktop* desktop = platform::Services().desktop;
     if (RunMode == 3 && PreviousForegroundWindow != 0 && desktop)
         desktop->ActivateWindow(PreviousForegroundWindow);
-    // A picture still being read when the show closed (a key during a long decode) is let
-    // finish before the process takes its libraries down.
-    if (platform::BackgroundWork* background = platform::Services().background)
-        background->WaitIdle();
+    // What the program leaves behind (settings, the X server's own saver, the music) is done
+    // by now: a picture still being read is not waited for.
+    EndAtOnceIfBackgroundBusy(0);
     return 0;
 }

@@ -12,9 +12,10 @@ public:
     // Runs job on a worker thread and returns at once. The job must own what it uses: its
     // caller may be gone before it ends.
     virtual void Run(std::function<void()> job) = 0;
-    // Returns once no job runs: the end of the process waits here, so that no job is cut
-    // off by the process's own teardown.
-    virtual void WaitIdle() = 0;
+    // Whether a job still runs. The end of the process does not wait for one (a picture
+    // read for a show that has closed): it leaves out its own teardown instead, which would
+    // take libraries down under the job.
+    virtual bool Busy() = 0;
 };
 
 // Runs job on the installed service, or at once when none is installed.

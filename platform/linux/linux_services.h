@@ -64,11 +64,10 @@ public:
 class ThreadBackgroundWork final : public BackgroundWork {
 public:
     void Run(std::function<void()> job) override;
-    void WaitIdle() override;
+    bool Busy() override;
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_idle;
     int m_running = 0;
 };
 

@@ -12,7 +12,7 @@ void ThreadBackgroundWork::Run(std::function<void()> job)
         ++m_running;
     }
     // Detached: the one who asked may be gone (a show closed by a key while a large
-    // picture decodes) long before the job ends. WaitIdle keeps the process for it.
+    // picture decodes) long before the job ends, and the process ends without waiting.
     std::thread([this, job = std::move(job)] {
         try {
             job();
@@ -21,14 +21,13 @@ void ThreadBackgroundWork::Run(std::function<void()> job)
         }
         std::lock_guard lock(m_mutex);
         --m_running;
-        m_idle.notify_all();
     }).detach();
 }
 
-void ThreadBackgroundWork::WaitIdle()
+bool ThreadBackgroundWork::Busy()
 {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_running == 0; });
+    std::lock_guard lock(m_mutex);
+    return m_running > 0;
 }
 
 }  // namespace platform::linux_impl

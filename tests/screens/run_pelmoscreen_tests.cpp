@@ -63,7 +63,12 @@ public:
             job();
         });
     }
-    void WaitIdle() override
+    bool Busy() override
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_threads.empty();
+    }
+    void WaitIdle()
     {
         std::vector<std::thread> threads;
         {
