@@ -64,7 +64,9 @@ TEST_F(LinuxServices, SecondProgramEndsAtOnce)
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, "");
+    // Said, not left to guessing: it once ended without a word.
+    EXPECT_EQ(out, "imagesaver: another saver of this program runs for this user (a show, a preview or a settings "
+                   "dialog, on any display): this one ends\n");
 }
 
 TEST_F(LinuxServices, RegistryStoreReadsItsIniFile)
