@@ -34,7 +34,7 @@ mpg123_handle* NewHandle(SampleFormat required)
     if (required.rate > 0) {
         mpg123_format(mh, required.rate, required.channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
         if (required.channels == 1)
-            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_FORCE_MONO, 0.0);
+            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_MONO_MIX, 0.0);
         return mh;
     }
     const long* rates = nullptr;

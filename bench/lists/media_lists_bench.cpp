@@ -1,6 +1,8 @@
 // Reading a photo library's picture list at start-up: N pictures in N / 100 folders, every
 // folder an entry of the settings file, the list shuffled once (ImageSequence=2); the same
-// library as one folder entry scanned as a tree (FolderScan=1); and the shuffle alone.
+// library as one folder entry scanned as a tree (FolderScan=1); the same tree named under
+// 200 spellings ("photos/", "photos//", "photos/./"..., which once cost 200 walks of the
+// tree and listed each picture 200 times); and the shuffle alone.
 // The files are empty: only the listing is measured. They are made once per size in the
 // temporary folder and removed at the end.
 #include <benchmark/benchmark.h>
@@ -55,6 +57,10 @@ const fs::path& MakeLibrary(int64_t n)
     std::ofstream(library.root / "Folders.002") << folders;
     std::ofstream(library.root / "Tree.002") << "[Set]\nImageSequence=2\nFolderScan=1\n[Pictures]\n"
                                               << photos.string() << "/=1\n";
+    std::string spellings = "[Set]\nImageSequence=2\nFolderScan=1\n[Pictures]\n";
+    for (std::string dots; dots.size() < 2 * 200; dots += "./")
+        spellings += photos.string() + "/" + dots + "=1\n";
+    std::ofstream(library.root / "Spellings.002") << spellings;
     return library.root;
 }
 
@@ -74,6 +80,7 @@ void LoadSaver(benchmark::State& state, const char* saver)
 
 void BM_LoadFoldersShuffled(benchmark::State& state) { LoadSaver(state, "Folders.scr"); }
 void BM_LoadTreeShuffled(benchmark::State& state) { LoadSaver(state, "Tree.scr"); }
+void BM_LoadTreeSpelled200Times(benchmark::State& state) { LoadSaver(state, "Spellings.scr"); }
 
 void BM_Shuffle(benchmark::State& state)
 {
@@ -89,6 +96,7 @@ void BM_Shuffle(benchmark::State& state)
 
 BENCHMARK(BM_LoadFoldersShuffled)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTreeShuffled)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTreeSpelled200Times)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Shuffle)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
