@@ -213,7 +213,7 @@ TEST_F(ToolNewIdle, WritesAUnitWhereSystemdRunsTheSessionElseAnAutostartEntryNev
     fs::create_directories(runtime + "systemd");
     if (!Have("systemctl"))
         GTEST_SKIP() << "no systemctl";
-    const Ran systemd = New(name);
+    const Ran systemd = New(name, "--idle 5 --update");  // the saver exists now: its lists are given again
     ASSERT_EQ(systemd.status, 0) << systemd.out;
     EXPECT_TRUE(fs::exists(unit));
     EXPECT_FALSE(fs::exists(entry)) << "the autostart entry would start a second starter";
