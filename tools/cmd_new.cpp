@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
-    "                       [--xscreensaver]\n"
+    "                       [--xscreensaver] [--no-captions]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
     "                       with --xscreensaver, also lists it in ~/.xscreensaver";
@@ -45,7 +45,17 @@ struct NewSaver {
     fs::path program = DefaultProgram();
     unsigned idleMinutes = 0;  // 0: no idle starter
     bool xscreensaver = false;  // listed in ~/.xscreensaver too
+    bool captions = true;
 };
+
+// Each photo's date and title at the bottom, outlined, 3 % of the screen's height. With
+// captions off the same keys stay, hidden, so the dialog's box turns them on as they are.
+std::string CaptionKeys(bool on)
+{
+    return std::string("\n[Caption]\nForceHide=") + (on ? "0" : "1") +
+           "\nPosition=3\nFontName=DejaVu Sans\nFontColor=16777215\nFontBold=1\n"
+           "Source=3\nStyle=1\nScreenSize=30\n";
+}
 
 int Fail(const std::string& message)
 {
@@ -89,7 +99,7 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "MousePress=1\n";
     s += "KeyboardPress=1\n";
     s += std::string("useeffects=") + kPhotoEffects + "\n";
-    s += "\n[Caption]\nForceHide=1\nPosition=0\n";
+    s += CaptionKeys(saver.captions);
     s += "\n[Pictures]\n";
     for (const fs::path& folder : saver.pictures)
         s += FolderEntry(folder) + "=1\n";
@@ -127,6 +137,8 @@ int RunNew(const std::vector<std::string>& args)
             saver.pictures.push_back(AbsoluteFolder(args[++i]));
         } else if (a == "--music" && hasValue && saver.music.empty()) {
             saver.music = AbsoluteFolder(args[++i]);
+        } else if (a == "--no-captions") {
+            saver.captions = false;
         } else if (a == "--program" && hasValue) {
             saver.program = args[++i];
         } else if (a == "--idle" && hasValue) {

@@ -104,7 +104,7 @@ TColor ContrastingColor(TColor color)
 int32_t CaptionStyleMargin(TCaptionStyle style, int32_t textHeight)
 {
     switch (style) {
-    case TCaptionStyle::Outline: return std::max(1, (textHeight + 8) / 16);
+    case TCaptionStyle::Outline: return std::max(1, (textHeight + 6) / 12);
     case TCaptionStyle::Shadow: return std::max(2, textHeight / 6);
     case TCaptionStyle::Band: return std::max(2, textHeight / 4);
     case TCaptionStyle::Plain: break;

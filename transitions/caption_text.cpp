@@ -1,6 +1,10 @@
 #include "transitions/caption_text.h"
 
+#include <cstdio>
+
 #include "config/utils.h"
+#include "platform/locale.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -18,6 +22,18 @@ std::string FromPhoto(bool date, bool title, const imaging::PhotoMetadata& m, co
 }
 
 }  // namespace
+
+std::string PhotoDateText(const imaging::PhotoDate& date)
+{
+    if (const platform::Locale* locale = platform::Services().locale) {
+        std::string text = locale->LongDate(date.year, date.month, date.day);
+        if (!text.empty())
+            return text;
+    }
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return iso;
+}
 
 std::string CaptionTextOf(uint8_t source, const std::optional<std::string>& listed, const std::string& fileName,
                           const std::function<imaging::PhotoMetadata()>& metadata,

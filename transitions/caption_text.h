@@ -21,6 +21,10 @@ enum class TCaptionSource : uint8_t {
 // The day of a photo as the user's locale writes it.
 using PhotoDateFormatter = std::function<std::string(const imaging::PhotoDate&)>;
 
+// The day of date as the installed locale writes it (platform Locale); without one, as
+// ISO 8601 does ("2019-07-14").
+std::string PhotoDateText(const imaging::PhotoDate& date);
+
 // The caption of fileName. listed is the picture's entry in [captions], if it has one: an
 // author's own words for a picture stand above its metadata in every source but FileName.
 // metadata is asked only for the sources that need it; a photo without the part a source

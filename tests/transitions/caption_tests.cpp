@@ -2,6 +2,8 @@
 // contrasting colour, and a size that follows the control's height.
 #include <gtest/gtest.h>
 
+#include "platform/locale.h"
+#include "platform/services.h"
 #include "tests/transitions/fake_host.h"
 #include "transitions/caption_style.h"
 #include "transitions/caption_text.h"
@@ -63,6 +65,28 @@ TEST(CaptionText, EachSourceAndItsFallback)
         const bool needsPhoto = (c.source >= 1 && c.source <= 3) && !c.listed;
         EXPECT_EQ(reads, needsPhoto ? 1 : 0) << int(c.source);
     }
+}
+
+// The date as the installed locale writes it; ISO 8601 without one, or for a day it
+// cannot write.
+TEST(CaptionText, DateInTheUsersLocale)
+{
+    struct DayMonthYear : platform::Locale {
+        std::string LongDate(int y, int m, int d) const override
+        {
+            return m == 2 && d == 30 ? "" : std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
+        }
+    } locale;
+    const platform::ServiceSet previous = platform::Services();
+    platform::ServiceSet set = previous;
+    set.locale = nullptr;
+    platform::InstallServices(set);
+    EXPECT_EQ(PhotoDateText(PhotoDate{2019, 7, 4, 1, 2, 3}), "2019-07-04");
+    set.locale = &locale;
+    platform::InstallServices(set);
+    EXPECT_EQ(PhotoDateText(PhotoDate{2019, 7, 4, 1, 2, 3}), "4/7/2019");
+    EXPECT_EQ(PhotoDateText(PhotoDate{2019, 2, 30, 0, 0, 0}), "2019-02-30");
+    platform::InstallServices(previous);
 }
 
 // A painter whose letters are solid blocks: each character a 6 x 10 block at font size
