@@ -263,10 +263,14 @@ PhotoMetadata ReadPhotoMetadata(std::span<const uint8_t> bytes)
 
 PhotoMetadata ReadPhotoMetadata(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
-    std::vector<uint8_t> bytes(kMetadataReadLimit);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> bytes(std::min(static_cast<size_t>(size), kMetadataReadLimit));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return ReadPhotoMetadata(bytes);
