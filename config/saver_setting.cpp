@@ -123,6 +123,10 @@ std::vector<SettingField> MakeSchema()
         // Not written by the dialog: the file keeps whatever the author put there.
         FIELD(FolderScan, "Set", "FolderScan", "0", 0),
         FIELD(SmoothScaling, "Set", "SmoothScaling", "0", 0),
+        // The dialog's page of captions writes these when they change.
+        FIELD(CaptionSource, "Caption", "Source", "0", kWrittenWhenChanged),
+        FIELD(CaptionStyle, "Caption", "Style", "0", kWrittenWhenChanged),
+        FIELD(CaptionScreenSize, "Caption", "ScreenSize", "0", kWrittenWhenChanged),
     };
 }
 

@@ -117,11 +117,18 @@ struct TSaverSetting {
     // Beyond the classic file format; absent keys keep the classic behaviour.
     bool FolderScan;     // a picture folder gives its whole tree, every readable format
     bool SmoothScaling;  // pictures shrunk to fit are area-averaged, not decimated
+    uint8_t CaptionSource;      // where a caption's text comes from (TCaptionSource)
+    uint8_t CaptionStyle;       // how it stands out from the photo (TCaptionStyle)
+    int32_t CaptionScreenSize;  // its height in thousandths of the screen's; 0 = FontSize
     // The sections keyed by picture file name, read once with the settings: a picture's
     // caption, and the effects to draw for it (effect lists as in UseEffects).
     SectionValues Captions;
     SectionValues PictureEffects;
 };
+
+// The write order of the keys beyond the classic set that the dialog edits: written only
+// when the dialog changed them, so a file that lacks them stays as it was.
+constexpr int kWrittenWhenChanged = -1;
 
 // Which folder a default is relative to.
 enum class DefaultBase { None, InstallFolder, ProgramFolder };
@@ -133,7 +140,8 @@ struct SettingField {
     const char* key;           // nullptr for the lists and fields not in the file
     const char* defaultText;   // the default as the file would hold it
     DefaultBase defaultBase;   // defaultText is appended to this folder
-    int writeOrder;            // position in WriteSettings (1 = first); 0 = never written
+    int writeOrder;            // position in WriteSettings (1 = first); 0 = never written;
+                               // kWrittenWhenChanged: only when it differs from the file
     std::variant<bool TSaverSetting::*, uint8_t TSaverSetting::*, int32_t TSaverSetting::*,
                  TColor TSaverSetting::*, std::string TSaverSetting::*,
                  std::vector<std::string> TSaverSetting::*, TEffectSet TSaverSetting::*>
@@ -147,5 +155,6 @@ const std::vector<SettingField>& SaverSettingSchema();
 // folder. The lists have none and are left as they are.
 void ApplyDefault(const SettingField& field, TSaverSetting& s, const std::string& folder = {});
 
-// The schema entries that WriteSettings writes, in the order it writes them.
+// The schema entries that WriteSettings writes, in the order it writes them (not those
+// written when changed).
 std::vector<const SettingField*> WrittenFieldsInOrder();

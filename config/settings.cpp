@@ -100,6 +100,14 @@ bool WriteField(config::IniFile& ini, const SettingField& field, const TSaverSet
         field.member);
 }
 
+// Whether the file gives field the value s holds (its default when the key is absent).
+bool SameInFile(const config::IniFile& ini, const SettingField& field, const TSaverSetting& s)
+{
+    TSaverSetting inFile;
+    ReadField(ini, field, inFile);
+    return std::visit([&](auto member) { return inFile.*member == s.*member; }, field.member);
+}
+
 }  // namespace
 
 void InitSettingsPaths()
@@ -152,6 +160,9 @@ bool WriteSettings()
     current.Load(SettingsIni.FileName());
     for (const SettingField* field : WrittenFieldsInOrder())
         WriteField(current, *field, SaverSetting);
+    for (const SettingField& field : SaverSettingSchema())
+        if (field.writeOrder == kWrittenWhenChanged && !SameInFile(current, field, SaverSetting))
+            WriteField(current, field, SaverSetting);
     if (!current.Flush())
         return false;
     SettingsIni = std::move(current);

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "config/utils.h"
 #include "dialog/address_policy.h"
+#include "dialog/caption_page.h"
 #include "dialog/color_combo_box.h"
 #include "dialog/flat_style.h"
 #include "dialog/plain_hint.h"
@@ -151,16 +152,16 @@ void TDistributeConfigForm::FormShow()
     IntervalEdit->setValue(s.ImageInterval);  // spin edits keep their values in range
     SpeedEdit->setValue(s.EffectSpeed2);
 
-    // Music and caption boxes, enabled only when there is something to play or show.
+    // The music box, enabled only when there is something to play.
     PlayMusicCheck->setEnabled(!s.MusicList.empty());
-    CaptionCheck->setEnabled(s.CaptionPosition != 0);
-    if (!s.Captions.Empty())
-        CaptionCheck->setEnabled(true);
-    if (CaptionCheck->isEnabled()) {
-        if (s.CaptionPosition == 0)
-            s.CaptionPosition = 4;  // captions configured without a place: top of the screen
-        CaptionCheck->setChecked(!s.CaptionForceHide);
-    }
+    // The caption box is always offered: a saver without a place for captions takes the
+    // one the page "Captions" shows when the box is turned on, and stays without captions
+    // while it is off.
+    if (s.CaptionPosition == 0 && !s.Captions.Empty())
+        s.CaptionPosition = 4;  // captions configured without a place: top of the screen
+    CaptionCheck->setEnabled(true);
+    CaptionCheck->setChecked(s.CaptionPosition != 0 && !s.CaptionForceHide);
+    CaptionSheet->Load(s);
     if (PlayMusicCheck->isEnabled())
         PlayMusicCheck->setChecked(s.PlayMusic);
 
@@ -172,11 +173,12 @@ void TDistributeConfigForm::FormShow()
     _TextWebsite->setVisible(!s.HideOrvaneText);
     _TextOrvane->setVisible(!s.HideOrvaneText);
     if (s.NoUserSetting) {
-        PageControl1->setCurrentIndex(2);
-        PageControl1->setTabVisible(0, false);
-        PageControl1->setTabVisible(1, false);
+        const int readme = PageControl1->indexOf(ReadmeSheet);
+        PageControl1->setCurrentIndex(readme);
+        for (QWidget* page : {static_cast<QWidget*>(OptionsSheet), static_cast<QWidget*>(CaptionSheet), ExitSheet})
+            PageControl1->setTabVisible(PageControl1->indexOf(page), false);
         if (memo1->document()->isEmpty())
-            PageControl1->setTabVisible(2, false);
+            PageControl1->setTabVisible(readme, false);
         PageControl1->setCurrentIndex(PageControl1->count() - 1);
         // Qt hides the page of a hidden tab; the readme page stays the one shown.
         PageControl1->currentWidget()->setVisible(true);
@@ -259,6 +261,9 @@ void TDistributeConfigForm::_BtnOKClick()
     s.EffectSpeed2 = SpeedEdit->value();
     s.PlayMusic = PlayMusicCheck->isChecked();
     s.CaptionForceHide = !CaptionCheck->isChecked();
+    if (CaptionCheck->isChecked() || s.CaptionPosition != 0)
+        s.CaptionPosition = CaptionSheet->Position();
+    CaptionSheet->StoreLook(s);
 
     errno = 0;
     if (!WriteSettings()) {

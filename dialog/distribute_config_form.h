@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog: the saver's header (title, author, web address or a banner), the
-// pages "Options", "Exit Conditions" and "Readme", and OK / Cancel. It edits a few fields
-// of SaverSetting and OK writes the settings file back with WriteSettings.
+// pages "Options", "Captions", "Exit Conditions" and "Readme", and OK / Cancel. It edits a
+// few fields of SaverSetting and OK writes the settings file back with WriteSettings.
 //
 // The controls carry their component names as object names (findChild<QCheckBox*>
 // ("CaptionCheck")). GUI thread only; the settings must be loaded before it is shown.
@@ -14,6 +14,7 @@
 #include "dialog/dialog_hooks.h"
 
 class QCheckBox;
+class TCaptionPage;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -50,6 +51,7 @@ public:
     QLabel* WebsiteLabel = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* OptionsSheet = nullptr;
+    TCaptionPage* CaptionSheet = nullptr;
     QWidget* ExitSheet = nullptr;
     QWidget* ReadmeSheet = nullptr;
     QRadioButton* OptimizationRadio = nullptr;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "dialog/address_policy.h"
+#include "dialog/caption_page.h"
 #include "dialog/color_combo_box.h"
 #include "dialog/flat_style.h"
 #include "dialog/plain_hint.h"
@@ -115,6 +116,8 @@ void TDistributeConfigForm::CreateComponents()
     ReadmeSheet = new QWidget;
     ReadmeSheet->setObjectName("ReadmeSheet");
     PageControl1->addTab(OptionsSheet, "Options");
+    CaptionSheet = new TCaptionPage;
+    PageControl1->addTab(CaptionSheet, "Captions");
     PageControl1->addTab(ExitSheet, "Exit Conditions");
     PageControl1->addTab(ReadmeSheet, "Readme");
 

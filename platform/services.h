@@ -16,6 +16,7 @@ class FileOwnership;
 class BackgroundWork;
 class MediaPlayerFactory;
 class Desktop;
+class Locale;
 
 struct ServiceSet {
     Clock* clock = nullptr;
@@ -29,6 +30,7 @@ struct ServiceSet {
     BackgroundWork* background = nullptr;
     MediaPlayerFactory* mediaPlayers = nullptr;
     Desktop* desktop = nullptr;
+    Locale* locale = nullptr;
 };
 
 // The installed services. Pointers not installed are null.

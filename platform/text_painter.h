@@ -22,6 +22,8 @@ struct Font {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
+    // When positive, the font's height in pixels, which then replaces Size.
+    int32_t PixelHeight = 0;
 
     friend bool operator==(const Font&, const Font&) = default;
 };

@@ -19,9 +19,11 @@
 #include "config/settings.h"
 #include "config/utils.h"
 #include "imaging/format_registry.h"
+#include "imaging/photo_metadata.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "screens/encrypted_picture.h"
+#include "transitions/caption_text.h"
 
 namespace {
 
@@ -148,6 +150,8 @@ TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
     show.CaptionFont.Italic = s.CaptionFontItalic;
     show.CaptionFont.Underline = s.CaptionFontUnderline;
     show.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
+    show.CaptionStyle = static_cast<TCaptionStyle>(s.CaptionStyle);
+    show.CaptionScreenSize = std::clamp(s.CaptionScreenSize, 0, 200);  // up to a fifth of the screen
     show.RandomPosition = s.RandomPosition;
     show.TransparentMode = s.TransparentMode;
     show.TransparentModeColor = s.TransparentModeColor;
@@ -269,8 +273,13 @@ void TRunPelmoscreen::UpdateCaption()
     if (s.CaptionForceHide || s.CaptionPosition == 0 || m_isPreview)
         return;
     // Captions are keyed by the file name as it stands (effects strip brackets; captions do not).
-    std::optional<std::string> text = s.Captions.Find(ExtractFileName(m_currentFile));
-    ShowControl->SetCaptionText(text ? std::move(*text) : FileNameWithoutExt(m_currentFile));
+    // An encrypted picture's metadata is encrypted with it: such a saver has none to show.
+    const std::string file = m_currentFile;
+    const bool readable = !s.ImageEncrypt;
+    ShowControl->SetCaptionText(CaptionTextOf(
+        s.CaptionSource, s.Captions.Find(ExtractFileName(m_currentFile)), m_currentFile,
+        [&file, readable] { return readable ? imaging::ReadPhotoMetadata(file) : imaging::PhotoMetadata{}; },
+        PhotoDateText));
     if (!ShowControl->CaptionText().empty())
         ShowControl->Refresh();
 }

@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
-    "                       [--xscreensaver] [--update]\n"
+    "                       [--xscreensaver] [--update] [--no-captions]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
     "                       with --xscreensaver, also lists it in ~/.xscreensaver; --update gives an\n"
@@ -54,7 +54,17 @@ struct NewSaver {
     unsigned idleMinutes = 0;  // 0: no idle starter
     bool xscreensaver = false;  // listed in ~/.xscreensaver too
     bool update = false;  // an existing settings file keeps every key but the lists
+    bool captions = true;
 };
+
+// Each photo's date and title at the bottom, outlined, 3 % of the screen's height. With
+// captions off the same keys stay, hidden, so the dialog's box turns them on as they are.
+std::string CaptionKeys(bool on)
+{
+    return std::string("\n[Caption]\nForceHide=") + (on ? "0" : "1") +
+           "\nPosition=3\nFontName=DejaVu Sans\nFontColor=16777215\nFontBold=1\n"
+           "Source=3\nStyle=1\nScreenSize=30\n";
+}
 
 int Fail(const std::string& message)
 {
@@ -122,7 +132,7 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "MousePress=1\n";
     s += "KeyboardPress=1\n";
     s += std::string("useeffects=") + kPhotoEffects + "\n";
-    s += "\n[Caption]\nForceHide=1\nPosition=0\n";
+    s += CaptionKeys(saver.captions);
     return s + ListSections(saver, music, "\n");
 }
 
@@ -175,6 +185,8 @@ int RunNew(const std::vector<std::string>& args)
             saver.pictures.push_back(AbsoluteFolder(args[++i]));
         } else if (a == "--music" && hasValue && saver.music.empty()) {
             saver.music = AbsoluteFolder(args[++i]);
+        } else if (a == "--no-captions") {
+            saver.captions = false;
         } else if (a == "--program" && hasValue) {
             saver.program = args[++i];
         } else if (a == "--idle" && hasValue) {

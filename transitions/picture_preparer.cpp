@@ -11,6 +11,7 @@
 #include "graphics/stretch.h"
 #include "imaging/format_registry.h"
 #include "platform/random.h"
+#include "transitions/caption_style.h"
 #include "transitions/picture_holder.h"
 
 namespace {
@@ -202,8 +203,13 @@ void PicturePreparer::DrawCaption(Bitmap& canvas) const
     if (!text)
         return;
     const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
-    const platform::TextExtent extent = text->Measure(m_settings.CaptionFont, m_captionText);
-    const int32_t TW = extent.Width, TH = extent.Height;
+    platform::Font font = m_settings.CaptionFont;
+    if (m_settings.CaptionScreenSize > 0)
+        font.PixelHeight = std::max(1, static_cast<int32_t>(int64_t{H} * m_settings.CaptionScreenSize / 1000));
+    const platform::TextExtent extent = text->Measure(font, m_captionText);
+    // A style's outline, shadow or band is placed as part of the caption.
+    const int32_t margin = CaptionStyleMargin(m_settings.CaptionStyle, extent.Height);
+    const int32_t TW = extent.Width + 2 * margin, TH = extent.Height + 2 * margin;
     int32_t x, y;
     if (m_settings.CaptionPosition == TCaptionPosition::AtXY) {
         x = std::max(m_settings.CaptionX, 0);
@@ -229,7 +235,7 @@ void PicturePreparer::DrawCaption(Bitmap& canvas) const
         if (x < 0)
             x = 0;
     }
-    text->Draw(canvas, x, y, m_settings.CaptionFont, m_captionText);
+    DrawStyledCaption(canvas, x + margin, y + margin, *text, font, m_captionText, extent, m_settings.CaptionStyle);
 }
 
 void PicturePreparer::PadPicture()

@@ -26,6 +26,16 @@ enum class TCaptionPosition : uint8_t {
     AtXY = 5,  // at CaptionX, CaptionY
 };
 
+// How a caption stands out from the picture under it. Plain is the classic drawing; the
+// others add the colour that contrasts with the caption's own (black for light text,
+// white for dark).
+enum class TCaptionStyle : uint8_t {
+    Plain = 0,
+    Outline = 1,  // a rim around each letter
+    Shadow = 2,   // a soft shadow below and to the right
+    Band = 3,     // a translucent band behind the line
+};
+
 // What fills the control around a picture smaller than it.
 enum class TBackKind : uint8_t {
     Colour = 0,  // the control's colour
@@ -53,6 +63,11 @@ struct TShowSettings {
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     platform::Font CaptionFont;
+    TCaptionStyle CaptionStyle = TCaptionStyle::Plain;
+    // The caption's letters as high as this many thousandths of the control's height, in
+    // device pixels, so every screen shows them at the same share of its height; 0 keeps
+    // the font's own size.
+    int32_t CaptionScreenSize = 0;
     // A picture smaller than the control goes to a random place instead of the middle.
     bool RandomPosition = false;
     // The window leaves TransparentModeColor out when it copies the paint buffer.

@@ -71,6 +71,32 @@ start_saver "$savers/Holiday 2023" /s
 check "the show stands the portrait upright" portrait_upright
 stop_saver
 
+# A white photo with a date and a title: the saver `new` makes captions it at the bottom in
+# white letters with a black outline, readable on the white; the top stays the photo.
+mkdir -p "$work/White"
+convert -size 800x600 xc:white -quality 100 "$work/White/white.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal='2019:07:14 18:05:09' -XMP-dc:Title='Sunset over the bay' \
+    "$work/White/white.jpg"
+# fraction <png> <geometry>: the share of light pixels in that part of the picture.
+fraction() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 50% -format "%[fx:mean]" info:
+}
+caption_readable() {
+    find_window "White" >/dev/null || return 1
+    sleep 3
+    screenshot "$work/white.png"
+    local top bottom
+    top=$(fraction "$work/white.png" 800x400+0+0)
+    bottom=$(fraction "$work/white.png" 800x80+0+520)
+    echo "    light share: top $top, caption band $bottom" >&2
+    # The top is the white photo; the caption's band holds dark outline among the white.
+    awk -v t="$top" -v b="$bottom" 'BEGIN { exit !(t == 1 && b > 0.5 && b < 0.97) }'
+}
+"$tool" new "$savers" --name White --pictures "$work/White" >>"$work/new.log" 2>&1
+start_saver "$savers/White" /s
+check "a photo's date and title show outlined on a white photo" caption_readable
+stop_saver
+
 echo "mine" >"$savers/Taken"
 refused() {
     ! "$tool" new "$savers" --name Taken --pictures "$photos" 2>"$work/taken.log" &&

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "platform/qt/qt_services.h"
+#include "platform/qt/locale_date.h"
 #include "platform/services.h"
 
 namespace platform::qt {
@@ -66,9 +67,11 @@ void InstallQtServices()
 {
     static auto* timers = new QtTimerFactory;
     static auto* gui = new QtGuiThread;
+    static auto* locale = new QtLocale;
     ServiceSet set = Services();
     set.timers = timers;
     set.gui = gui;
+    set.locale = locale;
     InstallServices(set);
 }
 

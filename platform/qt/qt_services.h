@@ -49,7 +49,8 @@ private:
     std::deque<Pending*> m_pending;
 };
 
-// Installs one QtTimerFactory and one QtGuiThread for the process into the service set.
+// Installs one QtTimerFactory, one QtGuiThread and the user's locale (QtLocale) for the
+// process into the service set.
 // Call on the GUI thread once the QApplication exists.
 void InstallQtServices();
 

@@ -14,7 +14,9 @@ namespace {
 QFont ToQFont(const Font& font)
 {
     QFont f(QString::fromStdString(font.Name));
-    if (font.Size > 0)
+    if (font.PixelHeight > 0)
+        f.setPixelSize(font.PixelHeight);
+    else if (font.Size > 0)
         f.setPointSize(font.Size);
     f.setBold(font.Bold);
     f.setItalic(font.Italic);

@@ -74,7 +74,10 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
     for (const std::string& line : {
              "\"MusicList\": [\"" + root + "music/01.MP3\", \"" + root + "music/Side B/02.ogg\"]",
              std::string("\"FolderScan\": true"), std::string("\"SmoothScaling\": true"),
-             std::string("\"CaptionForceHide\": true"), std::string("\"CaptionPosition\": 0"),
+             // Readable captions from the photos: date and title, outlined, screen-relative.
+             std::string("\"CaptionForceHide\": false"), std::string("\"CaptionPosition\": 3"),
+             std::string("\"CaptionSource\": 3"), std::string("\"CaptionStyle\": 1"),
+             std::string("\"CaptionScreenSize\": 30"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
@@ -154,6 +157,19 @@ TEST_F(ToolNew, NamesReadBackAsThemselves)
     const Result shown = Tool("settings " + Quoted(savers + "N"));
     EXPECT_NE(shown.out.find("\"MusicList\": [\"" + root + "tunes/ok.mp3\", \"" + root + "tunes/Été.ogg\"]"),
               std::string::npos) << shown.out;
+}
+
+// --no-captions hides them, and keeps their place and style for the dialog's box to turn
+// them on again.
+TEST_F(ToolNew, CaptionsCanBeLeftOff)
+{
+    const Result made = Tool("new " + Quoted(savers) + " --name Quiet --no-captions --pictures " + Quoted(root + "photos"));
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Result shown = Tool("settings " + Quoted(savers + "Quiet"));
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    for (const char* line : {"\"CaptionForceHide\": true", "\"CaptionPosition\": 3", "\"CaptionSource\": 3",
+                             "\"CaptionStyle\": 1"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
 }
 
 TEST_F(ToolNew, RefusesWhatItCannotDo)

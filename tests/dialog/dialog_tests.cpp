@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -155,10 +156,11 @@ TEST_F(DialogTest, ControlsHaveTheirNamesCaptionsAndPlaces)
     EXPECT_EQ(Find<QLabel>("_TextWebsite")->text(), MakerWebsiteCaption());
 
     auto* pages = Find<QTabWidget>("PageControl1");
-    ASSERT_EQ(pages->count(), 3);
+    ASSERT_EQ(pages->count(), 4);
     EXPECT_EQ(pages->tabText(0), "Options");
-    EXPECT_EQ(pages->tabText(1), "Exit Conditions");
-    EXPECT_EQ(pages->tabText(2), "Readme");
+    EXPECT_EQ(pages->tabText(1), "Captions");
+    EXPECT_EQ(pages->tabText(2), "Exit Conditions");
+    EXPECT_EQ(pages->tabText(3), "Readme");
     EXPECT_EQ(pages->currentIndex(), 0);
 
     EXPECT_EQ(Find<QSpinBox>("IntervalEdit")->minimum(), 1);
@@ -284,9 +286,10 @@ TEST_F(DialogTest, IgnoredMouseOrEscapeOnlyDisablesTheEventBoxesButKeepsTheirMar
 
 TEST_F(DialogTest, CaptionAndMusicBoxesFollowWhatIsConfigured)
 {
-    // No captions and no music: both boxes disabled and unchecked, and OK writes them so.
+    // No captions and no music: the music box disabled and unchecked, the caption box
+    // offered but unchecked, and OK writes them so: still no caption.
     Open("[Set]\nPlayMusic=1\n[Caption]\nPosition=0\nForceHide=0\n");
-    EXPECT_FALSE(Find<QCheckBox>("CaptionCheck")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>("CaptionCheck")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("CaptionCheck")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("PlayMusicCheck")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("PlayMusicCheck")->isChecked());
@@ -310,6 +313,55 @@ TEST_F(DialogTest, CaptionAndMusicBoxesFollowWhatIsConfigured)
     Open("[Caption]\nPosition=2\nForceHide=1\n");
     EXPECT_TRUE(Find<QCheckBox>("CaptionCheck")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("CaptionCheck")->isChecked());
+
+    // Turned on where no place was set: the place the page offers, the bottom of the screen.
+    Open("[Caption]\nPosition=0\nForceHide=1\n");
+    EXPECT_EQ(Find<QComboBox>("CaptionPositionCb")->currentIndex(), 2);
+    Find<QCheckBox>("CaptionCheck")->click();
+    form->_BtnOKClick();
+    EXPECT_EQ(Value("Caption", "Position"), "3");
+    EXPECT_EQ(Value("Caption", "ForceHide"), "0");
+}
+
+// The page "Captions" shows the keys beyond the classic set and writes them only when they
+// are changed: a file without them keeps none after OK.
+TEST_F(DialogTest, CaptionPageEditsSourceStyleAndSize)
+{
+    Open("[Caption]\nPosition=1\n");
+    auto* source = Find<QComboBox>("CaptionSourceCb");
+    auto* style = Find<QComboBox>("CaptionStyleCb");
+    auto* size = Find<QSpinBox>("CaptionSizeEdit");
+    EXPECT_EQ(Find<QComboBox>("CaptionPositionCb")->currentIndex(), 0);
+    EXPECT_EQ(source->currentIndex(), 0);
+    EXPECT_EQ(style->currentIndex(), 0);
+    EXPECT_EQ(size->value(), 0);
+    form->_BtnOKClick();
+    for (const char* key : {"Source", "Style", "ScreenSize"})
+        EXPECT_EQ(Value("Caption", key), "<missing>") << key;
+    EXPECT_EQ(Value("Caption", "Position"), "1");
+
+    Open("[Caption]\nPosition=3\nSource=3\nStyle=1\nScreenSize=30\n");
+    source = Find<QComboBox>("CaptionSourceCb");
+    style = Find<QComboBox>("CaptionStyleCb");
+    size = Find<QSpinBox>("CaptionSizeEdit");
+    EXPECT_EQ(source->currentIndex(), 3);
+    EXPECT_EQ(style->currentIndex(), 1);
+    EXPECT_EQ(size->value(), 30);
+    source->setCurrentIndex(1);
+    style->setCurrentIndex(3);
+    size->setValue(45);
+    Find<QComboBox>("CaptionPositionCb")->setCurrentIndex(3);
+    form->_BtnOKClick();
+    EXPECT_EQ(Value("Caption", "Source"), "1");
+    EXPECT_EQ(Value("Caption", "Style"), "3");
+    EXPECT_EQ(Value("Caption", "ScreenSize"), "45");
+    EXPECT_EQ(Value("Caption", "Position"), "4");
+
+    // A number the page does not list is kept while its choice is left alone.
+    Open("[Caption]\nPosition=3\nStyle=9\n");
+    EXPECT_EQ(Find<QComboBox>("CaptionStyleCb")->currentIndex(), 0);
+    form->_BtnOKClick();
+    EXPECT_EQ(Value("Caption", "Style"), "9");
 }
 
 TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
@@ -441,7 +493,7 @@ TEST_F(DialogTest, ReadmePageAndLockedSettings)
     // No user settings and no readme: every tab is hidden, the readme page is the one shown.
     Open("[Set]\nNoUserSetting=1\nHideOrvaneText=1\n");
     auto* pages = Find<QTabWidget>("PageControl1");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(pages->isTabVisible(i)) << i;
     EXPECT_EQ(pages->currentWidget(), form->ReadmeSheet);
     EXPECT_TRUE(form->ReadmeSheet->isVisible());
@@ -454,15 +506,16 @@ TEST_F(DialogTest, ReadmePageAndLockedSettings)
     pages = Find<QTabWidget>("PageControl1");
     EXPECT_FALSE(pages->isTabVisible(0));
     EXPECT_FALSE(pages->isTabVisible(1));
-    EXPECT_TRUE(pages->isTabVisible(2));
-    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_FALSE(pages->isTabVisible(2));
+    EXPECT_TRUE(pages->isTabVisible(3));
+    EXPECT_EQ(pages->currentIndex(), 3);
     EXPECT_TRUE(Find<QPlainTextEdit>("memo1")->toPlainText().startsWith(QString::fromUtf8("Café pictures\nLine two")));
     EXPECT_TRUE(Find<QLabel>("_TextWebsite")->isVisible());
 
-    // A user who may edit sees all three pages, the first one active.
+    // A user who may edit sees all four pages, the first one active.
     Open("");
     pages = Find<QTabWidget>("PageControl1");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(pages->isTabVisible(i)) << i;
     EXPECT_EQ(pages->currentIndex(), 0);
 }

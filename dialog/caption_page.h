@@ -1,0 +1,28 @@
+#pragma once
+// The dialog's page "Captions": where a picture's caption goes, where its words come from,
+// how it stands out from the photo and how large it is. Its controls carry object names
+// (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb, CaptionSizeEdit). GUI thread only.
+#include <QWidget>
+
+#include "config/saver_setting.h"
+
+class QComboBox;
+class QSpinBox;
+
+class TCaptionPage : public QWidget {
+public:
+    explicit TCaptionPage(QWidget* parent = nullptr);
+
+    // Shows the settings; a caption without a place is offered the bottom of the screen.
+    void Load(const TSaverSetting& s);
+    // The place chosen, 1..5.
+    uint8_t Position() const;
+    // Stores the words, style and size; the place is the form's to store, as it depends
+    // on the "Show Image Caption" box.
+    void StoreLook(TSaverSetting& s) const;
+
+    QComboBox* CaptionPositionCb = nullptr;
+    QComboBox* CaptionSourceCb = nullptr;
+    QComboBox* CaptionStyleCb = nullptr;
+    QSpinBox* CaptionSizeEdit = nullptr;
+};

@@ -1,0 +1,279 @@
+#include "imaging/photo_metadata.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+
+namespace imaging {
+
+namespace {
+
+// Descriptions cameras write by themselves: they name the camera, not the photo.
+constexpr std::array kCameraDescriptions = {
+    "OLYMPUS DIGITAL CAMERA", "SONY DSC", "DIGITAL CAMERA", "KONICA MINOLTA DIGITAL CAMERA",
+    "MINOLTA DIGITAL CAMERA", "Default", "DCIM", "SAMSUNG", "LEICA",
+};
+
+// Where a title may stand, the most deliberate first: what a photo manager wrote over
+// what the camera did.
+enum class Store { Xmp, Iptc, Exif };
+struct TitleSource {
+    Store store;
+    const char* key;
+};
+constexpr TitleSource kTitleSources[] = {
+    {Store::Xmp, "Xmp.dc.title"},
+    {Store::Xmp, "Xmp.dc.description"},
+    {Store::Iptc, "Iptc.Application2.Caption"},
+    {Store::Iptc, "Iptc.Application2.ObjectName"},
+    {Store::Exif, "Exif.Image.ImageDescription"},
+};
+
+constexpr const char* kDateKeys[] = {"Exif.Photo.DateTimeOriginal", "Xmp.exif.DateTimeOriginal",
+                                     "Xmp.photoshop.DateCreated", "Exif.Photo.DateTimeDigitized"};
+
+// Longest title kept, in bytes; a caption is one line on the screen.
+constexpr size_t kTitleLimit = 200;
+
+void SetUpLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);  // HEIF and AVIF
+    });
+}
+
+// One line: control characters become spaces, runs of blanks one, the ends trimmed, a
+// long text cut at a character boundary.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        const bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
+        if (blank) {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    if (line.size() > kTitleLimit) {
+        size_t cut = kTitleLimit;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.resize(cut);
+        line += "\xE2\x80\xA6";  // an ellipsis
+    }
+    return line;
+}
+
+bool IsCameraDescription(const std::string& text)
+{
+    return std::find(kCameraDescriptions.begin(), kCameraDescriptions.end(), text) != kCameraDescriptions.end();
+}
+
+std::string ValueText(const Exiv2::Value& value)
+{
+    // A language alternative gives its default language, else its first entry.
+    if (value.typeId() == Exiv2::langAlt) {
+        const auto& alt = static_cast<const Exiv2::LangAltValue&>(value);
+        const std::string text = alt.toString(0);
+        if (!text.empty() || alt.value_.empty())
+            return text;
+        return alt.value_.begin()->second;
+    }
+    return value.toString();
+}
+
+std::optional<std::string> Lookup(Exiv2::Image& image, Store store, const char* key)
+{
+    switch (store) {
+    case Store::Xmp: {
+        const Exiv2::XmpData& data = image.xmpData();
+        const auto it = data.findKey(Exiv2::XmpKey(key));
+        if (it != data.end())
+            return ValueText(it->value());
+        break;
+    }
+    case Store::Iptc: {
+        const Exiv2::IptcData& data = image.iptcData();
+        const auto it = data.findKey(Exiv2::IptcKey(key));
+        if (it != data.end())
+            return it->value().toString();
+        break;
+    }
+    case Store::Exif: {
+        const Exiv2::ExifData& data = image.exifData();
+        const auto it = data.findKey(Exiv2::ExifKey(key));
+        if (it != data.end())
+            return it->value().toString();
+        break;
+    }
+    }
+    return std::nullopt;
+}
+
+std::string TitleOf(Exiv2::Image& image)
+{
+    for (const TitleSource& source : kTitleSources) {
+        std::optional<std::string> text;
+        try {
+            text = Lookup(image, source.store, source.key);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!text)
+            continue;
+        const std::string line = OneLine(*text);
+        if (!line.empty() && !IsCameraDescription(line))
+            return line;
+    }
+    return {};
+}
+
+std::optional<PhotoDate> DateOf(Exiv2::Image& image)
+{
+    for (const char* key : kDateKeys) {
+        const Store store = key[0] == 'X' ? Store::Xmp : Store::Exif;
+        try {
+            if (const std::optional<std::string> text = Lookup(image, store, key))
+                if (const std::optional<PhotoDate> date = ParsePhotoDate(*text))
+                    return date;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// A HEIF or AVIF file (an ISO media file): its EXIF item, found by libheif, as a TIFF
+// header and its directories; empty when it has none. Exiv2 does not find it in every
+// writer's layout.
+std::vector<uint8_t> HeifExifBlock(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0)
+        return {};
+    std::vector<uint8_t> block;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_item_id id = 0;
+    if (context && heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+        heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) == 1) {
+        std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
+        // The item starts with the offset of the TIFF header after its own four bytes.
+        if (item.size() > 4 && heif_image_handle_get_metadata(handle, id, item.data()).code == heif_error_Ok) {
+            const size_t offset = 4 + (size_t{item[0]} << 24 | size_t{item[1]} << 16 | size_t{item[2]} << 8 | item[3]);
+            if (offset < item.size())
+                block.assign(item.begin() + static_cast<std::ptrdiff_t>(offset), item.end());
+        }
+    }
+    if (handle)
+        heif_image_handle_release(handle);
+    if (context)
+        heif_context_free(context);
+    return block;
+}
+
+void ReadHeifExif(std::span<const uint8_t> bytes, PhotoMetadata& metadata)
+{
+    const std::vector<uint8_t> block = HeifExifBlock(bytes);
+    if (block.empty())
+        return;
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::xmp);
+    image->setExifData(exif);
+    metadata.taken = DateOf(*image);
+    metadata.title = TitleOf(*image);
+}
+
+}  // namespace
+
+std::optional<PhotoDate> ParsePhotoDate(const std::string& text)
+{
+    // Fields are read by position: "YYYY?MM?DD" then optionally "?hh?mm" and "?ss".
+    auto number = [&](size_t at, size_t width) -> int {
+        if (at + width > text.size())
+            return -1;
+        int n = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    PhotoDate d;
+    d.year = number(0, 4);
+    d.month = number(5, 2);
+    d.day = number(8, 2);
+    if (d.year < 1800 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
+        return std::nullopt;
+    if (text.size() >= 16) {
+        d.hour = number(11, 2);
+        d.minute = number(14, 2);
+        d.second = text.size() >= 19 ? number(17, 2) : 0;
+        if (d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60)
+            d.hour = d.minute = d.second = 0;  // a damaged time still leaves the day
+    }
+    return d;
+}
+
+PhotoMetadata ReadPhotoMetadata(std::span<const uint8_t> bytes)
+{
+    PhotoMetadata metadata;
+    if (bytes.empty())
+        return metadata;
+    try {
+        SetUpLibrary();
+        const size_t size = std::min(bytes.size(), kMetadataReadLimit);
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(size));
+        if (!image.get())
+            return metadata;
+        try {
+            image->readMetadata();
+        } catch (const std::exception&) {
+            // A file cut at the read limit, or damaged further on: what was read before
+            // the fault still counts.
+        }
+        metadata.taken = DateOf(*image);
+        metadata.title = TitleOf(*image);
+    } catch (const std::exception&) {
+        // Not a format with metadata, or unreadable: no caption from it.
+    }
+    if (!metadata.taken && metadata.title.empty()) {
+        try {
+            ReadHeifExif(bytes.first(std::min(bytes.size(), kMetadataReadLimit)), metadata);
+        } catch (const std::exception&) {
+        }
+    }
+    return metadata;
+}
+
+PhotoMetadata ReadPhotoMetadata(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> bytes(std::min(static_cast<size_t>(size), kMetadataReadLimit));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return ReadPhotoMetadata(bytes);
+}
+
+}  // namespace imaging
