@@ -123,6 +123,7 @@ std::vector<SettingField> MakeSchema()
         // Not written by the dialog: the file keeps whatever the author put there.
         FIELD(FolderScan, "Set", "FolderScan", "0", 0),
         FIELD(SmoothScaling, "Set", "SmoothScaling", "0", 0),
+        FIELD(BlurFill, "Set", "BlurFill", "0", 0),
     };
 }
 

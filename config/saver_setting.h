@@ -117,6 +117,7 @@ struct TSaverSetting {
     // Beyond the original file format; absent keys keep the original behaviour.
     bool FolderScan;     // a picture folder gives its whole tree, every readable format
     bool SmoothScaling;  // pictures shrunk to fit are area-averaged, not decimated
+    bool BlurFill;       // beside a picture that leaves space, its own blurred, darkened copy
     // The sections keyed by picture file name, read once with the settings: a picture's
     // caption, and the effects to draw for it (effect lists as in UseEffects).
     SectionValues Captions;

@@ -46,6 +46,20 @@ imaging::Picture ReadShowPicture(const std::string& file, bool encrypted, imagin
     return imaging::DecodePicture(bytes, imaging::PictureExtension(file), file, fit);
 }
 
+// What the background read needs to make the blurred fill as the control would.
+struct FillFor {
+    TShowSettings settings;
+    int32_t width, height;
+};
+
+FillFor FillTarget(const TPelmoscreen& control)
+{
+    FillFor fill{control.ShowSettings(), control.Width(), control.Height()};
+    fill.settings.Color = control.Color();
+    fill.settings.BackImage.reset();  // not the fill's to read, and not to share with the thread
+    return fill;
+}
+
 }  // namespace
 
 TShowStyle DrawEffect(const TEffectSet& candidates)
@@ -132,6 +146,7 @@ TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
     show.CaptionFont.Italic = s.CaptionFontItalic;
     show.CaptionFont.Underline = s.CaptionFontUnderline;
     show.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
+    show.BlurFill = s.BlurFill;
     show.RandomPosition = s.RandomPosition;
     show.TransparentMode = s.TransparentMode;
     show.TransparentModeColor = s.TransparentModeColor;
@@ -201,9 +216,15 @@ void TRunPelmoscreen::ChooseUpcoming()
             return;
         const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
         const imaging::FitBox fit = ShowControl->Preparer().FitBox();
-        m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit] {
-            return ReadShowPicture(file, encrypted, fit);
-        });
+        m_readAhead.Request(ReadKey(next.file, encrypted),
+                            [file = next.file, encrypted, fit, fill = FillTarget(*ShowControl)] {
+                                ReadPicture read{ReadShowPicture(file, encrypted, fit), std::nullopt};
+                                // The fill is made here, off the GUI thread, once per picture.
+                                if (fill.settings.BlurFill)
+                                    read.fill = PictureFill(fill.settings, read.picture, fill.settings.Color,
+                                                            fill.width, fill.height);
+                                return read;
+                            });
     } catch (const std::exception&) {
         // The tick chooses again and reads on the GUI thread.
     }
@@ -221,8 +242,13 @@ void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
     const std::string key = ReadKey(file, encrypted);
     ShowControl->LoadPicture(
         [&] {
-            return m_readAhead.Take(
-                key, [&] { return ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()); });
+            ReadPicture read = m_readAhead.Take(key, [&] {
+                // Not read ahead: the preparer makes the fill, if the picture needs one.
+                return ReadPicture{ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()),
+                                   std::nullopt};
+            });
+            ShowControl->SetNextFill(std::move(read.fill));
+            return std::move(read.picture);
         },
         file);
 }

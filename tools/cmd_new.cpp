@@ -1,6 +1,7 @@
 // imagesaver-tool new: makes a saver from photo folders. The settings file lists the
 // folders themselves, read as whole trees of pictures in every readable format
-// (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1); the program is
+// (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1), a picture that leaves
+// space on its own blurred copy (BlurFill=1, unless --no-fill); the program is
 // linked beside it under the saver's name. The settings dialog (/c) edits the rest.
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +26,11 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
-    "                       [--xscreensaver]\n"
+    "                       [--xscreensaver] [--no-fill]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
-    "                       with --xscreensaver, also lists it in ~/.xscreensaver";
+    "                       with --xscreensaver, also lists it in ~/.xscreensaver; --no-fill leaves the\n"
+    "                       colour beside a picture instead of its blurred copy";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -45,6 +47,7 @@ struct NewSaver {
     fs::path program = DefaultProgram();
     unsigned idleMinutes = 0;  // 0: no idle starter
     bool xscreensaver = false;  // listed in ~/.xscreensaver too
+    bool blurFill = true;
 };
 
 int Fail(const std::string& message)
@@ -82,6 +85,8 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "Back_Mode_UseColor=1\n";
     s += "FolderScan=1\n";
     s += "SmoothScaling=1\n";
+    if (saver.blurFill)
+        s += "BlurFill=1\n";
     s += std::string("PlayMusic=") + (music.empty() ? "0" : "1") + "\n";
     s += "RandomMusic=1\n";
     s += "LoopMusic=1\n";
@@ -134,6 +139,8 @@ int RunNew(const std::vector<std::string>& args)
                 return UsageError("--idle takes whole minutes from 1 to " + std::to_string(kMaxIdleMinutes));
         } else if (a == "--xscreensaver") {
             saver.xscreensaver = true;
+        } else if (a == "--no-fill") {
+            saver.blurFill = false;
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {

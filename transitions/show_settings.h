@@ -53,6 +53,9 @@ struct TShowSettings {
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     platform::Font CaptionFont;
+    // Beside a picture that does not cover the control lies its own blurred, darkened copy
+    // instead of the colour or the background picture.
+    bool BlurFill = false;
     // A picture smaller than the control goes to a random place instead of the middle.
     bool RandomPosition = false;
     // The window leaves TransparentModeColor out when it copies the paint buffer.

@@ -74,14 +74,16 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
     for (const std::string& line : {
              "\"MusicList\": [\"" + root + "music/01.MP3\", \"" + root + "music/Side B/02.ogg\"]",
              std::string("\"FolderScan\": true"), std::string("\"SmoothScaling\": true"),
+             std::string("\"BlurFill\": true"),
              std::string("\"CaptionForceHide\": true"), std::string("\"CaptionPosition\": 0"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
 
-    // Made again over its own link: the saver is replaced.
-    EXPECT_EQ(Tool(args).status, 0);
+    // Made again over its own link: the saver is replaced; --no-fill leaves the fill off.
+    EXPECT_EQ(Tool(args + " --no-fill").status, 0);
     EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(Tool("settings " + Quoted(link)).out.find("\"BlurFill\": false"), std::string::npos);
 }
 
 TEST_F(ToolNew, RefusesWhatItCannotDo)
