@@ -48,6 +48,29 @@ Average AverageOf(const Bitmap& b, const TRect& r)
     return Average{a.r / n, a.g / n, a.b / n};
 }
 
+TShowSettings FillOn()
+{
+    TShowSettings show;
+    show.Color = kColor;
+    show.BlurFill = true;
+    return show;
+}
+
+imaging::Picture PictureOf(const Bitmap& pixels, int32_t fullWidth = 0, int32_t fullHeight = 0)
+{
+    imaging::Picture p;
+    p.Pixels = pixels;
+    p.FullWidth = fullWidth;
+    p.FullHeight = fullHeight;
+    return p;
+}
+
+TRect Middle(const Bitmap& b)
+{
+    const int32_t x = (W - b.Width()) / 2, y = (H - b.Height()) / 2;
+    return TRect{x, y, x + b.Width(), y + b.Height()};
+}
+
 class BlurFillPreparation : public ::testing::Test {
 protected:
     // Prepares source as the show does when it was read ahead with fill beside it.
@@ -57,20 +80,18 @@ protected:
         preparer.Load(
             [&] {
                 preparer.SetNextFill(std::move(fill));
-                imaging::Picture p;
-                p.Pixels = source;
-                return p;
+                return PictureOf(source);
             },
             "photo.bmp");
     }
     const Bitmap& Prepared() const { return picture.Graphic().Pixels; }
 
-    // The picture stands in the prepared one exactly as it was.
+    // The picture stands in the middle of the prepared one exactly as it was.
     void ExpectPictureInPlace(const Bitmap& source)
     {
-        const TRect r = preparer.PictureRect();
-        ASSERT_EQ(RectWidth(r), source.Width());
-        ASSERT_EQ(RectHeight(r), source.Height());
+        const TRect r = Middle(source);
+        ASSERT_EQ(RectWidth(preparer.PictureRect()), source.Width());
+        ASSERT_EQ(RectHeight(preparer.PictureRect()), source.Height());
         for (int32_t y = 0; y < source.Height(); ++y)
             for (int32_t x = 0; x < source.Width(); ++x)
                 ASSERT_EQ(Prepared().Pixel(r.Left + x, r.Top + y), source.Pixel(x, y)) << x << "," << y;
@@ -79,7 +100,7 @@ protected:
     Host host;
     PictureHolder picture;
     PicturePreparer preparer{picture, host};
-    TShowSettings show{.Color = kColor, .BlurFill = true};
+    TShowSettings show = FillOn();
 };
 
 }  // namespace
@@ -93,14 +114,14 @@ TEST_F(BlurFillPreparation, PortraitSidesShowItsDarkenedColours)
     ASSERT_TRUE(preparer.Filled());
     ASSERT_EQ(Prepared().Width(), W);
     ASSERT_EQ(Prepared().Height(), H);
-    EXPECT_EQ(preparer.PictureRect(), (TRect{362, 84, 662, 684}));
+    EXPECT_EQ(Middle(portrait), (TRect{362, 84, 662, 684}));
     ExpectPictureInPlace(portrait);
 
     const Average own = AverageOf(portrait, portrait.Bounds());
     for (const TRect side : {TRect{0, 0, 362, H}, TRect{662, 0, W, H}}) {
         const Average a = AverageOf(Prepared(), side);
         // Darkened to a little over half, each channel in the picture's own proportion.
-        for (const auto [mine, its] : {std::pair{a.r, own.r}, {a.g, own.g}, {a.b, own.b}}) {
+        for (const auto& [mine, its] : {std::pair{a.r, own.r}, {a.g, own.g}, {a.b, own.b}}) {
             EXPECT_GT(mine, its * 0.45) << side.Left;
             EXPECT_LT(mine, its * 0.65) << side.Left;
         }
@@ -122,7 +143,7 @@ TEST_F(BlurFillPreparation, WidePictureGetsBandsAboveAndBelow)
     const Bitmap wide = TwoTone(W, 400);
     Prepare(wide);
     ASSERT_TRUE(preparer.Filled());
-    EXPECT_EQ(preparer.PictureRect(), (TRect{0, 184, W, 584}));
+    EXPECT_EQ(Middle(wide), (TRect{0, 184, W, 584}));
     ExpectPictureInPlace(wide);
     const Average above = AverageOf(Prepared(), TRect{0, 0, W, 184});
     const Average below = AverageOf(Prepared(), TRect{0, 584, W, H});
@@ -136,15 +157,16 @@ TEST_F(BlurFillPreparation, WidePictureGetsBandsAboveAndBelow)
 TEST_F(BlurFillPreparation, PictureCoveringTheControlIsNotFilled)
 {
     for (const Bitmap& source : {TwoTone(W, H), TwoTone(2 * W, 2 * H)}) {
-        EXPECT_TRUE(PictureFill(show, imaging::Picture{.Pixels = source}, kColor, W, H).Empty()) << source.Width();
+        EXPECT_TRUE(PictureFill(show, PictureOf(source), kColor, W, H).Empty()) << source.Width();
         Prepare(source, Bitmap(W, H));
         EXPECT_FALSE(preparer.Filled()) << source.Width();
         EXPECT_EQ(Prepared().Width(), W);
     }
-    // A reduced decode covers when the full picture would.
-    imaging::Picture reduced{.Pixels = TwoTone(W / 2, H / 2), .FullWidth = 2 * W, .FullHeight = 2 * H};
-    EXPECT_FALSE(FitLeavesSpace(TImageSize::ShrinkToFit, reduced, W, H));
-    EXPECT_TRUE(FitLeavesSpace(TImageSize::CutCentre, reduced, W, H));
+    // A picture the decoder reduced counts as the full one fitted: a landscape read at a
+    // reduced size a pixel short of the control covers it, a portrait does not.
+    EXPECT_FALSE(FitLeavesSpace(TImageSize::ShrinkToFit, PictureOf(TwoTone(W + 1, H), 4 * W, 4 * H), W, H));
+    EXPECT_FALSE(FitLeavesSpace(TImageSize::ScaleToFit, PictureOf(TwoTone(W - 1, H - 1), 4 * W, 4 * H), W, H));
+    EXPECT_TRUE(FitLeavesSpace(TImageSize::ShrinkToFit, PictureOf(TwoTone(H, 2 * H), 2 * H, 4 * H), W, H));
 }
 
 // The fill made in the background is the one shown; one made for another size is made again.
@@ -168,6 +190,6 @@ TEST_F(BlurFillPreparation, KeyOffLeavesTheClassicPicture)
         Prepare(source, Bitmap(W, H));
         EXPECT_FALSE(preparer.Filled());
         EXPECT_EQ(Prepared(), source) << source.Width() << "x" << source.Height();
-        EXPECT_TRUE(PictureFill(show, imaging::Picture{.Pixels = source}, kColor, W, H).Empty());
+        EXPECT_TRUE(PictureFill(show, PictureOf(source), kColor, W, H).Empty());
     }
 }
