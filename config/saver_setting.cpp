@@ -127,6 +127,7 @@ std::vector<SettingField> MakeSchema()
         FIELD(CaptionSource, "Caption", "Source", "0", kWrittenWhenChanged),
         FIELD(CaptionStyle, "Caption", "Style", "0", kWrittenWhenChanged),
         FIELD(CaptionScreenSize, "Caption", "ScreenSize", "0", kWrittenWhenChanged),
+        FIELD(BlurFill, "Set", "BlurFill", "0", 0),
     };
 }
 

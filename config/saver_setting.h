@@ -120,6 +120,7 @@ struct TSaverSetting {
     uint8_t CaptionSource;      // where a caption's text comes from (TCaptionSource)
     uint8_t CaptionStyle;       // how it stands out from the photo (TCaptionStyle)
     int32_t CaptionScreenSize;  // its height in thousandths of the screen's; 0 = FontSize
+    bool BlurFill;       // beside a picture that leaves space, its own blurred, darkened copy
     // The sections keyed by picture file name, read once with the settings: a picture's
     // caption, and the effects to draw for it (effect lists as in UseEffects).
     SectionValues Captions;

@@ -116,8 +116,16 @@ void AreaShrinker::EmitRow(int32_t y)
 
 Bitmap AreaScale(const Bitmap& src, int32_t width, int32_t height)
 {
-    AreaShrinker shrinker(src.Width(), src.Height(), width, height);
-    for (int32_t y = 0; y < src.Height(); ++y)
-        shrinker.AddRow(src.Row(y));
+    return AreaScale(src, src.Bounds(), width, height);
+}
+
+Bitmap AreaScale(const Bitmap& src, const TRect& from, int32_t width, int32_t height)
+{
+    const TRect part = IntersectRect(from, src.Bounds());
+    if (IsRectEmpty(part))
+        return Bitmap(std::max(width, 1), std::max(height, 1));
+    AreaShrinker shrinker(RectWidth(part), RectHeight(part), width, height);
+    for (int32_t y = part.Top; y < part.Bottom; ++y)
+        shrinker.AddRow(src.Row(y) + 3 * part.Left);
     return shrinker.Take();
 }

@@ -14,6 +14,8 @@
 // src resampled to width x height (each at least 1); an empty src gives a black bitmap.
 // Exact to within one level per channel of the true area average.
 Bitmap AreaScale(const Bitmap& src, int32_t width, int32_t height);
+// The same for the part of src inside from (cut to src's bounds).
+Bitmap AreaScale(const Bitmap& src, const TRect& from, int32_t width, int32_t height);
 
 // The same resampling fed one source row at a time, top to bottom, so that a decoder can
 // shrink a picture as it reads it: only the destination and a few rows of sums are held

@@ -64,6 +64,20 @@ imaging::Picture ReadShowPicture(const std::string& file, bool encrypted, imagin
     return imaging::DecodePicture(bytes, imaging::PictureExtension(file), file, fit);
 }
 
+// What the background read needs to make the blurred fill as the control would.
+struct FillFor {
+    TShowSettings settings;
+    int32_t width, height;
+};
+
+FillFor FillTarget(const TPelmoscreen& control)
+{
+    FillFor fill{control.ShowSettings(), control.Width(), control.Height()};
+    fill.settings.Color = control.Color();
+    fill.settings.BackImage.reset();  // not the fill's to read, and not to share with the thread
+    return fill;
+}
+
 }  // namespace
 
 TShowStyle DrawEffect(const TEffectSet& candidates)
@@ -152,6 +166,7 @@ TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
     show.CaptionFont.StrikeOut = s.CaptionFontStrikeout;
     show.CaptionStyle = static_cast<TCaptionStyle>(s.CaptionStyle);
     show.CaptionScreenSize = std::clamp(s.CaptionScreenSize, 0, 200);  // up to a fifth of the screen
+    show.BlurFill = s.BlurFill;
     show.RandomPosition = s.RandomPosition;
     show.TransparentMode = s.TransparentMode;
     show.TransparentModeColor = s.TransparentModeColor;
@@ -221,9 +236,15 @@ void TRunPelmoscreen::ChooseUpcoming()
             return;
         const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
         const imaging::FitBox fit = ShowControl->Preparer().FitBox();
-        m_readAhead.Request(ReadKey(next.file, encrypted), [file = next.file, encrypted, fit] {
-            return ReadShowPicture(file, encrypted, fit);
-        });
+        m_readAhead.Request(ReadKey(next.file, encrypted),
+                            [file = next.file, encrypted, fit, fill = FillTarget(*ShowControl)] {
+                                ReadPicture read{ReadShowPicture(file, encrypted, fit), std::nullopt};
+                                // The fill is made here, off the GUI thread, once per picture.
+                                if (fill.settings.BlurFill)
+                                    read.fill = PictureFill(fill.settings, read.picture, fill.settings.Color,
+                                                            fill.width, fill.height);
+                                return read;
+                            });
     } catch (const std::exception&) {
         // The tick chooses again and reads on the GUI thread.
     }
@@ -241,8 +262,13 @@ void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
     const std::string key = ReadKey(file, encrypted);
     ShowControl->LoadPicture(
         [&] {
-            return m_readAhead.Take(
-                key, [&] { return ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()); });
+            ReadPicture read = m_readAhead.Take(key, [&] {
+                // Not read ahead: the preparer makes the fill, if the picture needs one.
+                return ReadPicture{ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()),
+                                   std::nullopt};
+            });
+            ShowControl->SetNextFill(std::move(read.fill));
+            return std::move(read.picture);
         },
         file);
 }

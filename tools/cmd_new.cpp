@@ -1,6 +1,7 @@
 // imagesaver-tool new: makes a saver from photo folders. The settings file lists the
 // folders themselves, read as whole trees of pictures in every readable format
-// (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1); the program is
+// (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1), a picture that leaves
+// space on its own blurred copy (BlurFill=1, unless --no-fill); the program is
 // linked beside it under the saver's name. The settings dialog (/c) edits the rest, so an
 // existing settings file is never made anew: --update replaces only its two lists.
 #include <algorithm>
@@ -32,11 +33,12 @@ namespace {
 
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
-    "                       [--xscreensaver] [--update] [--no-captions]\n"
+    "                       [--xscreensaver] [--update] [--no-captions] [--no-fill]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
     "                       with --xscreensaver, also lists it in ~/.xscreensaver; --update gives an\n"
-    "                       existing saver these lists and keeps its other settings";
+    "                       existing saver these lists and keeps its other settings; --no-fill leaves the\n"
+    "                       colour beside a picture instead of its blurred copy";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -55,6 +57,7 @@ struct NewSaver {
     bool xscreensaver = false;  // listed in ~/.xscreensaver too
     bool update = false;  // an existing settings file keeps every key but the lists
     bool captions = true;
+    bool blurFill = true;
 };
 
 // Each photo's date and title at the bottom, outlined, 3 % of the screen's height. With
@@ -125,6 +128,8 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "Back_Mode_UseColor=1\n";
     s += "FolderScan=1\n";
     s += "SmoothScaling=1\n";
+    if (saver.blurFill)
+        s += "BlurFill=1\n";
     s += std::string("PlayMusic=") + (music.empty() ? "0" : "1") + "\n";
     s += "RandomMusic=1\n";
     s += "LoopMusic=1\n";
@@ -196,6 +201,8 @@ int RunNew(const std::vector<std::string>& args)
             saver.xscreensaver = true;
         } else if (a == "--update") {
             saver.update = true;
+        } else if (a == "--no-fill") {
+            saver.blurFill = false;
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {

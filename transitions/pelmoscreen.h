@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -142,6 +143,8 @@ public:
     {
         m_preparer.Load(read, fileName);
     }
+    // The blurred fill made in the background for the next picture (PicturePreparer::SetNextFill).
+    void SetNextFill(std::optional<Bitmap> fill) { m_preparer.SetNextFill(std::move(fill)); }
     const PicturePreparer& Preparer() const { return m_preparer; }
 
     // --- Transitions ---

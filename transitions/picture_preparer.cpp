@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/file_extension.h"
 #include "graphics/area_scale.h"
+#include "graphics/blur_fill.h"
 #include "graphics/draw.h"
 #include "graphics/stretch.h"
 #include "imaging/format_registry.h"
@@ -51,6 +53,30 @@ imaging::Picture LoadShowPicture(std::span<const uint8_t> data, const std::strin
     return AsShown(imaging::DecodePicture(data, imaging::PictureExtension(fileName), fileName, fit), fileName, color);
 }
 
+bool FitLeavesSpace(TImageSize mode, const imaging::Picture& picture, int32_t width, int32_t height)
+{
+    if (picture.Pixels.Empty() || width <= 0 || height <= 0)
+        return false;
+    int32_t w = picture.Width(), h = picture.Height();
+    const bool larger = w > width || h > height;
+    if (mode == TImageSize::ScaleToFit || (mode == TImageSize::ShrinkToFit && larger)) {
+        const bool reduced = picture.FullWidth > 0;
+        const imaging::FittedSize fitted =
+            imaging::FitInto(reduced ? picture.FullWidth : w, reduced ? picture.FullHeight : h, width, height);
+        w = fitted.width;
+        h = fitted.height;
+    }
+    return w < width || h < height;
+}
+
+Bitmap PictureFill(const TShowSettings& settings, const imaging::Picture& picture, TColor color, int32_t width,
+                   int32_t height)
+{
+    if (!settings.BlurFill || !FitLeavesSpace(settings.ImageSize, picture, width, height))
+        return {};
+    return BlurredFill(picture.HasAlpha() ? picture.Flatten(color) : picture.Pixels, width, height);
+}
+
 imaging::FitBox PicturePreparer::FitBox() const
 {
     if (!m_prepareOnLoad ||
@@ -62,6 +88,7 @@ imaging::FitBox PicturePreparer::FitBox() const
 
 bool PicturePreparer::Load(const std::string& fileName)
 {
+    m_nextFill.reset();
     try {
         m_picture.Assign(LoadShowPicture(fileName, m_host.Color(), FitBox()));
         Prepare();
@@ -74,6 +101,7 @@ bool PicturePreparer::Load(const std::string& fileName)
 
 bool PicturePreparer::Load(std::span<const uint8_t> data, const std::string& fileName)
 {
+    m_nextFill.reset();
     try {
         m_picture.Assign(LoadShowPicture(data, fileName, m_host.Color(), FitBox()));
         Prepare();
@@ -90,14 +118,23 @@ bool PicturePreparer::Load(const std::function<imaging::Picture()>& read, const 
         Prepare();
         return true;
     } catch (const std::exception&) {
+        m_nextFill.reset();
         return false;
     }
 }
 
 void PicturePreparer::Prepare()
 {
+    std::optional<Bitmap> given = std::exchange(m_nextFill, std::nullopt);
+    m_fill = Bitmap();
     if (!m_prepareOnLoad)
         return;
+    const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
+    if (m_settings.BlurFill && m_picture.HasGraphic() &&
+        FitLeavesSpace(m_settings.ImageSize, m_picture.Graphic(), W, H)) {
+        const bool fits = given && given->Width() == W && given->Height() == H;
+        m_fill = fits ? std::move(*given) : PictureFill(m_settings, m_picture.Graphic(), m_host.Color(), W, H);
+    }
     FitPicture(m_settings.ImageSize);
     m_pictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
     ComposeBackground();
@@ -111,6 +148,8 @@ void PicturePreparer::Prepare()
 
 Bitmap PicturePreparer::ControlSizedBitmap() const
 {
+    if (!m_fill.Empty() && m_fill.Width() == m_host.ClientWidth() && m_fill.Height() == m_host.ClientHeight())
+        return m_fill;
     Bitmap b(m_host.ClientWidth(), m_host.ClientHeight());
     b.Fill(m_host.Color());
     return b;
@@ -161,11 +200,13 @@ void PicturePreparer::ComposeBackground()
     const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
     const int32_t pw = m_picture.Width(), ph = m_picture.Height();
     const bool random = m_settings.RandomPosition && (pw < W || ph < H);
-    const bool back = m_settings.BackKind != TBackKind::Colour;
+    // The blurred fill takes the place of the background picture.
+    const bool filled = !m_fill.Empty();
+    const bool back = m_settings.BackKind != TBackKind::Colour || filled;
     if (!random && !back)
         return;
     Bitmap composed = ControlSizedBitmap();
-    if (back && m_settings.BackImage && !m_settings.BackImage->Pixels.Empty()) {
+    if (back && !filled && m_settings.BackImage && !m_settings.BackImage->Pixels.Empty()) {
         const imaging::Picture& image = *m_settings.BackImage;
         if (m_settings.BackKind == TBackKind::Tiled)
             Tile(composed, composed.Bounds(), image.Flatten(m_host.Color()), TPoint{0, 0});
@@ -249,7 +290,8 @@ void PicturePreparer::PadPicture()
     else if (m_previous)
         r = TRect{0, 0, m_previous->Width(), m_previous->Height()};
     std::optional<Bitmap> padded;
-    if (m_settings.PadToClient || RectWidth(r) > pw || RectHeight(r) > ph) {
+    // A picture on its fill covers the control already; a margin would only add the colour.
+    if (!m_settings.BlurFill && (m_settings.PadToClient || RectWidth(r) > pw || RectHeight(r) > ph)) {
         // Along a side where the picture is already as long as r it gets a margin of two
         // pixels before and one after.
         padded.emplace(std::max(pw, RectWidth(r)) + 3, std::max(ph, RectHeight(r)) + 3);

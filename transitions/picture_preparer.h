@@ -63,6 +63,12 @@ public:
     // dropped as the settings say, so that the decoder gives no more than the fit keeps;
     // none when the picture is cut or not prepared on load.
     imaging::FitBox FitBox() const;
+    // The blurred fill made in the background for the next picture loaded (PictureFill with
+    // the control's size and colour). When none is given, or it was made for another size,
+    // the preparer makes its own, if the picture needs one.
+    void SetNextFill(std::optional<Bitmap> fill) { m_nextFill = std::move(fill); }
+    // Whether the picture prepared last lies on its blurred fill.
+    bool Filled() const { return !m_fill.Empty(); }
 
     // Where the picture itself lies in the prepared one (its padding and background
     // around it), and the picture prepared before it, before its padding.
@@ -93,7 +99,18 @@ private:
     bool m_prepareOnLoad = true;
     TRect m_pictureRect{};
     std::unique_ptr<PictureHolder> m_previous;
+    std::optional<Bitmap> m_nextFill;
+    Bitmap m_fill;  // what the control-sized bitmaps of this preparation start from, when not empty
 };
+
+// Whether picture, fitted into a width x height control as mode fits it, leaves part of the
+// control uncovered.
+bool FitLeavesSpace(TImageSize mode, const imaging::Picture& picture, int32_t width, int32_t height);
+// The blurred fill behind picture in a width x height control (transparent parts in color):
+// an empty bitmap when settings ask for none or the fitted picture covers the control. Pure,
+// so it runs on a background thread.
+Bitmap PictureFill(const TShowSettings& settings, const imaging::Picture& picture, TColor color, int32_t width,
+                   int32_t height);
 
 // Loads fileName by its extension as the show does: what is not a JPEG, GIF or BMP is
 // flattened onto color. Raises imaging::DecodeError when the file cannot be read. fit lets

@@ -12,7 +12,7 @@ void PictureReadAhead::Request(const std::string& key, Read read)
     m_slot = std::make_shared<Slot>();
     // The job holds the slot, not this object: the show may close before the read ends.
     platform::RunInBackground([slot = m_slot, read = std::move(read)] {
-        std::optional<imaging::Picture> picture;
+        std::optional<ReadPicture> picture;
         std::exception_ptr error;
         try {
             picture = read();
@@ -34,7 +34,7 @@ bool PictureReadAhead::Reading(const std::string& key) const
     return !m_slot->done;
 }
 
-imaging::Picture PictureReadAhead::Take(const std::string& key, const Read& read)
+ReadPicture PictureReadAhead::Take(const std::string& key, const Read& read)
 {
     std::shared_ptr<Slot> slot;
     if (m_key == key)

@@ -13,11 +13,19 @@
 #include <optional>
 #include <string>
 
+#include "graphics/bitmap.h"
 #include "imaging/picture.h"
+
+// What a read gives: the picture, and the blurred fill made from it when the show wants
+// one (see PictureFill).
+struct ReadPicture {
+    imaging::Picture picture;
+    std::optional<Bitmap> fill;
+};
 
 class PictureReadAhead {
 public:
-    using Read = std::function<imaging::Picture()>;
+    using Read = std::function<ReadPicture()>;
 
     PictureReadAhead() = default;
     // A read still running is left to finish alone; its result is dropped.
@@ -32,13 +40,13 @@ public:
     bool Reading(const std::string& key) const;
     // The picture read for key, or the error that read raised, raised again here. When key
     // was not read ahead (or is still being read), read runs here and now.
-    imaging::Picture Take(const std::string& key, const Read& read);
+    ReadPicture Take(const std::string& key, const Read& read);
 
 private:
     struct Slot {
         std::mutex mutex;
         bool done = false;
-        std::optional<imaging::Picture> picture;
+        std::optional<ReadPicture> picture;
         std::exception_ptr error;
     };
     std::string m_key;

@@ -68,6 +68,9 @@ struct TShowSettings {
     // device pixels, so every screen shows them at the same share of its height; 0 keeps
     // the font's own size.
     int32_t CaptionScreenSize = 0;
+    // Beside a picture that does not cover the control lies its own blurred, darkened copy
+    // instead of the colour or the background picture.
+    bool BlurFill = false;
     // A picture smaller than the control goes to a random place instead of the middle.
     bool RandomPosition = false;
     // The window leaves TransparentModeColor out when it copies the paint buffer.

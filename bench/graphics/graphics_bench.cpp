@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/blur_fill.h"
 #include "graphics/region.h"
 #include "graphics/stretch.h"
 
@@ -206,5 +207,18 @@ void BM_RegionUnionOneByOneBars500(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RegionUnionOneByOneBars500)->Unit(benchmark::kMicrosecond);
+
+// The blurred fill of a 1920 x 1080 screen from a 24-megapixel photo, landscape and
+// portrait, and from the same photo decoded at a quarter of its sides (SmoothScaling=1
+// reads a JPEG so for this screen).
+void BM_BlurredFill(benchmark::State& state)
+{
+    static const Bitmap landscape = Noise(6000, 4000), portrait = Noise(4000, 6000), quarter = Noise(1500, 1000);
+    const Bitmap* const pictures[] = {&landscape, &portrait, &quarter};
+    const Bitmap& picture = *pictures[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlurredFill(picture, W, H));
+}
+BENCHMARK(BM_BlurredFill)->ArgName("24MP_landscape0_portrait1_quarter2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

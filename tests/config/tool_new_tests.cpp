@@ -78,6 +78,7 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
              std::string("\"CaptionForceHide\": false"), std::string("\"CaptionPosition\": 3"),
              std::string("\"CaptionSource\": 3"), std::string("\"CaptionStyle\": 1"),
              std::string("\"CaptionScreenSize\": 30"),
+             std::string("\"BlurFill\": true"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
@@ -170,6 +171,9 @@ TEST_F(ToolNew, CaptionsCanBeLeftOff)
     for (const char* line : {"\"CaptionForceHide\": true", "\"CaptionPosition\": 3", "\"CaptionSource\": 3",
                              "\"CaptionStyle\": 1"})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
+    // --no-fill leaves the blurred copy beside a picture off.
+    ASSERT_EQ(Tool("new " + Quoted(savers) + " --name Plain --no-fill --pictures " + Quoted(root + "photos")).status, 0);
+    EXPECT_NE(Tool("settings " + Quoted(savers + "Plain")).out.find("\"BlurFill\": false"), std::string::npos);
 }
 
 TEST_F(ToolNew, RefusesWhatItCannotDo)
