@@ -142,6 +142,7 @@ Picture DecodeAvif(const DecodeSource& source)
     // The size the container gives, checked before anything is decoded.
     ViewGuard view;
     CheckPictureSize("AVIF", decoder->image->width, decoder->image->height);
+    CheckIsoBytesForPicture("AVIF", decoder->image->width, decoder->image->height, source.data.size());
     result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
         FailAvif(result);

@@ -71,7 +71,9 @@ Picture DecodeHeif(const DecodeSource& source)
     Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
     std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
     // The size the container gives (turned as shown), checked before anything is decoded.
-    CheckPictureSize("HEIF", heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    const int width = heif_image_handle_get_width(handle.get()), height = heif_image_handle_get_height(handle.get());
+    CheckPictureSize("HEIF", width, height);
+    CheckIsoBytesForPicture("HEIF", width, height, source.data.size());
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
     Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,

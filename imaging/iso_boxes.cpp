@@ -272,4 +272,12 @@ void CheckIsoCanvases(const char* format, std::span<const uint8_t> data)
         CheckPictureSize(format, canvas.width, canvas.height);
 }
 
+void CheckIsoBytesForPicture(const char* format, int64_t width, int64_t height, size_t bytes)
+{
+    constexpr int64_t kFreePixels = 16'000'000, kPixelsPerByte = 65'536;
+    if (width * height > kFreePixels + kPixelsPerByte * static_cast<int64_t>(bytes))
+        throw DecodeError(std::string("Invalid ") + format + " data: too short for a " + std::to_string(width) +
+                          " x " + std::to_string(height) + " picture");
+}
+
 }  // namespace imaging

@@ -26,14 +26,17 @@ bool SniffJxl(std::span<const uint8_t> data)
 namespace {
 
 // A JPEG XL picture can be coded in next to nothing (a flat one in a few bytes whatever its
-// size), and libjxl still spends several bytes a pixel and seconds on a large one. Up to
-// kFreePixels any file may claim; beyond, the file must hold a byte for every 16 pixels
-// (half a bit a pixel: real photos take more, lossless or not).
-constexpr int64_t kFreePixels = 24'000'000;
+// size), and libjxl still spends several bytes a pixel and seconds on a large one: a
+// losslessly coded picture costs some 18 bytes a pixel in all, so that 12 megapixels take
+// about 230 MB. Up to kFreePixels (a screen's worth and more) any file may claim; beyond,
+// the file must hold a byte for every 8 pixels (a bit a pixel), which keeps any file under
+// 1 MB within 256 MB; photos take more, lossless or not, unless coded far below their quality.
+constexpr int64_t kFreePixels = 4'000'000;
+constexpr int64_t kPixelsPerByte = 8;
 
 void CheckBytesForSize(int64_t width, int64_t height, size_t bytes)
 {
-    if (width * height > kFreePixels + 16 * static_cast<int64_t>(bytes))
+    if (width * height > kFreePixels + kPixelsPerByte * static_cast<int64_t>(bytes))
         Fail("Invalid JPEG XL data: too short for a " + std::to_string(width) + " x " + std::to_string(height) +
              " picture");
 }

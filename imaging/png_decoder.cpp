@@ -60,6 +60,26 @@ int Orientation(std::span<const uint8_t> png)
     return 1;
 }
 
+// libpng allocates an ancillary chunk's claimed length before reading it, even one it has
+// called too large (only a warning for such chunks), so that a few bytes can claim 2 GB.
+// Every chunk libpng reads before the pixels must lie within the file; a chunk after the
+// first IDAT is never read, and a file cut in its pixels is libpng's to report.
+void CheckChunksBeforePixels(std::span<const uint8_t> png)
+{
+    ByteReader in(png, "PNG");
+    in.Skip(8);
+    while (in.Remaining() >= 8) {
+        const uint32_t length = in.U32BE();
+        std::span<const uint8_t> type = in.Bytes(4);
+        if (std::memcmp(type.data(), "IDAT", 4) == 0 || std::memcmp(type.data(), "IEND", 4) == 0)
+            return;
+        if (in.Remaining() < uint64_t{length} + 4)
+            Fail("Truncated PNG data: a " + std::to_string(length) + "-byte chunk in a " +
+                 std::to_string(png.size()) + "-byte file");
+        in.Skip(static_cast<size_t>(length) + 4);
+    }
+}
+
 struct MemoryInput {
     std::span<const uint8_t> data;
     size_t pos = 0;
@@ -171,6 +191,7 @@ Picture DecodePng(const DecodeSource& source)
 {
     if (!SniffPng(source.data))
         Fail(source.data.size() < 8 ? "Truncated PNG data" : "Invalid PNG signature");
+    CheckChunksBeforePixels(source.data);
     const int orientation = Orientation(source.data);
     if (std::optional<Picture> picture = DecodeRows(source, orientation))
         return std::move(*picture);

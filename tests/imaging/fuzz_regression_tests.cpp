@@ -66,3 +66,58 @@ TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
         }
     }
 }
+
+// Files whose headers claim more than their bytes can fill, found by the fuzzers run with
+// a memory limit or made from their kin: each is refused before the libraries allocate.
+TEST(FuzzRegression, ClaimsBeyondTheirBytesAreRefused)
+{
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        // A tEXt chunk claiming 1.95 GB in a 154-byte file: libpng allocated it before reading.
+        {"png-oom-text-chunk-past-end", "Truncated PNG data: a 1953654113-byte chunk"},
+        // A flat 6000 x 4000 picture cjxl coded losslessly in 3 KB: libjxl took 437 MB.
+        {"jxl-flat-lossless-24mp", "too short for a 6000 x 4000 picture"},
+        // A 247803 x 179 claim in 148 bytes.
+        {"jxl-oom-toc-claim", "too short for a 247803 x 179 picture"},
+        // A flat 6000 x 4000 AVIF whose container claims 10000 x 10000: 677 MB.
+        {"avif-claim-100mp", "Invalid AVIF data: too short for a 10000 x 10000 picture"},
+        // A flat 64 x 64 HEIC whose container claims 10000 x 10000.
+        {"heic-claim-100mp", "Invalid HEIF data: too short for a 10000 x 10000 picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::vector<uint8_t> bytes = ReadFixture("fuzz/" + name);
+        ASSERT_FALSE(bytes.empty());
+        try {
+            DecodePicture(bytes, name.substr(0, name.find('-')));
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What real encoders make of a flat colour, the least bytes a picture of that size takes,
+// still passes those rules.
+TEST(FuzzRegression, FlatPicturesFromEncodersDecode)
+{
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {
+        {"flat-1080p.jxl", 1920, 1080},  // cjxl, 564 bytes
+        {"flat-24mp.avif", 6000, 4000},  // avifenc, 656 bytes
+        {"flat-24mp.heic", 6000, 4000},  // heif-enc, 6 KB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const Picture picture = DecodePicture(ReadFixture(name), name.substr(name.find('.') + 1), {}, FitBox{60, 40});
+        EXPECT_EQ(picture.Width(), 60);
+        EXPECT_EQ(picture.FullWidth, c.width);
+        EXPECT_EQ(picture.FullHeight, c.height);
+    }
+}
