@@ -39,8 +39,9 @@ void CheckIsoCanvases(const char* format, std::span<const uint8_t> data);
 // A picture of width x height that the file's bytes can fill: AV1 and HEVC code a flat
 // picture in next to nothing, yet decoding a large one costs several bytes a pixel. Up to
 // a photo's size any file may claim; beyond, the file must hold a byte for every 64 K
-// pixels, which no encoder beats (a flat 10000 x 10000 AVIF takes 1751 bytes, a flat
-// 6000 x 4000 HEIC 6 KB). Raises a DecodeError naming format otherwise.
+// pixels, more than the encoders come near (avifenc codes a flat 10000 x 10000 picture in
+// 1751 bytes, a byte for 57 K pixels; heif-enc a flat 6000 x 4000 one in 6 KB). Raises a
+// DecodeError naming format otherwise.
 void CheckIsoBytesForPicture(const char* format, int64_t width, int64_t height, size_t bytes);
 
 }  // namespace imaging
