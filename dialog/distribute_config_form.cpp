@@ -179,7 +179,7 @@ void TDistributeConfigForm::FormShow()
             PageControl1->setTabVisible(PageControl1->indexOf(page), false);
         if (memo1->document()->isEmpty())
             PageControl1->setTabVisible(readme, false);
-        PageControl1->setCurrentIndex(PageControl1->count() - 1);
+        PageControl1->setCurrentIndex(readme);
         // Qt hides the page of a hidden tab; the readme page stays the one shown.
         PageControl1->currentWidget()->setVisible(true);
     }

@@ -116,10 +116,11 @@ void TDistributeConfigForm::CreateComponents()
     ReadmeSheet = new QWidget;
     ReadmeSheet->setObjectName("ReadmeSheet");
     PageControl1->addTab(OptionsSheet, "Options");
-    CaptionSheet = new TCaptionPage;
-    PageControl1->addTab(CaptionSheet, "Captions");
     PageControl1->addTab(ExitSheet, "Exit Conditions");
     PageControl1->addTab(ReadmeSheet, "Readme");
+    // The photo keys come after the classic pages, which keep their places.
+    CaptionSheet = new TCaptionPage;
+    PageControl1->addTab(CaptionSheet, "Captions");
 
     // Page "Options".
     auto* sizeGroup = Make<QGroupBox>(OptionsSheet, "ImageSizeGroup", QRect(8, 6, 150, 88));

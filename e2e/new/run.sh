@@ -34,7 +34,8 @@ echo "not a picture" >"$photos/2023/notes.txt"
 savers="$work/My Savers"
 mkdir -p "$savers"
 made() {
-    "$tool" new "$savers" --name "Holiday 2023" --pictures "$photos" >"$work/new.log" 2>&1 &&
+    # Without the blurred fill, so that the screen beside the portrait shows its background.
+    "$tool" new "$savers" --name "Holiday 2023" --pictures "$photos" --no-fill >"$work/new.log" 2>&1 &&
         [ -L "$savers/Holiday 2023" ] && [ "$(realpath "$savers/Holiday 2023")" = "$prog" ] &&
         grep -qx "FolderScan=1" "$savers/Holiday 2023.002"
 }

@@ -158,9 +158,9 @@ TEST_F(DialogTest, ControlsHaveTheirNamesCaptionsAndPlaces)
     auto* pages = Find<QTabWidget>("PageControl1");
     ASSERT_EQ(pages->count(), 4);
     EXPECT_EQ(pages->tabText(0), "Options");
-    EXPECT_EQ(pages->tabText(1), "Captions");
-    EXPECT_EQ(pages->tabText(2), "Exit Conditions");
-    EXPECT_EQ(pages->tabText(3), "Readme");
+    EXPECT_EQ(pages->tabText(1), "Exit Conditions");
+    EXPECT_EQ(pages->tabText(2), "Readme");
+    EXPECT_EQ(pages->tabText(3), "Captions");
     EXPECT_EQ(pages->currentIndex(), 0);
 
     EXPECT_EQ(Find<QSpinBox>("IntervalEdit")->minimum(), 1);
@@ -506,9 +506,9 @@ TEST_F(DialogTest, ReadmePageAndLockedSettings)
     pages = Find<QTabWidget>("PageControl1");
     EXPECT_FALSE(pages->isTabVisible(0));
     EXPECT_FALSE(pages->isTabVisible(1));
-    EXPECT_FALSE(pages->isTabVisible(2));
-    EXPECT_TRUE(pages->isTabVisible(3));
-    EXPECT_EQ(pages->currentIndex(), 3);
+    EXPECT_TRUE(pages->isTabVisible(2));
+    EXPECT_FALSE(pages->isTabVisible(3));
+    EXPECT_EQ(pages->currentWidget(), form->ReadmeSheet);
     EXPECT_TRUE(Find<QPlainTextEdit>("memo1")->toPlainText().startsWith(QString::fromUtf8("Café pictures\nLine two")));
     EXPECT_TRUE(Find<QLabel>("_TextWebsite")->isVisible());
 
