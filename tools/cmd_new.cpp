@@ -128,6 +128,7 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
     s += "Back_Mode_UseColor=1\n";
     s += "FolderScan=1\n";
     s += "SmoothScaling=1\n";
+    s += "HideOrvaneText=1\n";  // a saver of your own photos advertises nobody in its dialog
     if (saver.blurFill)
         s += "BlurFill=1\n";
     s += std::string("PlayMusic=") + (music.empty() ? "0" : "1") + "\n";

@@ -79,6 +79,7 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
              std::string("\"CaptionSource\": 3"), std::string("\"CaptionStyle\": 1"),
              std::string("\"CaptionScreenSize\": 30"),
              std::string("\"BlurFill\": true"),
+             std::string("\"HideOrvaneText\": true"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
