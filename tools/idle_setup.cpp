@@ -5,10 +5,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "tools/file_replace.h"
 #include "tools/saver_link.h"
 
 namespace fs = std::filesystem;
@@ -52,19 +52,6 @@ std::string DesktopString(const std::string& text)
     for (const char c : text)
         value += c == '\\' ? std::string("\\\\") : c == '\t' ? std::string("\\t") : std::string(1, c);
     return value;
-}
-
-void WriteFile(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    const fs::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + temporary.string());
-    }
-    fs::rename(temporary, file);
 }
 
 bool OnPath(const char* program)
@@ -204,13 +191,13 @@ std::string InstallIdleStarter(const fs::path& idleProgram, const fs::path& save
     const fs::path unit = ConfigHome() / "systemd" / "user" / (stem + ".service");
     const fs::path entry = ConfigHome() / "autostart" / (stem + ".desktop");
     if (SystemdRunsSession()) {
-        WriteFile(unit, IdleUnitText(idleProgram, saver, saverName, minutes));
+        ReplaceFile(unit, IdleUnitText(idleProgram, saver, saverName, minutes));
         fs::remove(entry);
         return unit.string() + "\nTo start it now and at every login:\n"
                                "    systemctl --user daemon-reload\n"
                                "    systemctl --user enable --now " + ShellWord(stem + ".service") + "\n";
     }
-    WriteFile(entry, IdleAutostartText(idleProgram, saver, saverName, minutes));
+    ReplaceFile(entry, IdleAutostartText(idleProgram, saver, saverName, minutes));
     fs::remove(unit);
     return entry.string() + "\nIt starts at every login; to start it now:\n"
                             "    " + ShellWord(idleProgram.string()) + " --timeout " + std::to_string(minutes * 60) +

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tools/file_replace.h"
+
 namespace fs = std::filesystem;
 
 namespace xscreensaver {
@@ -269,25 +271,6 @@ std::string ReadFile(const fs::path& file)
     if (in.bad())
         throw std::runtime_error("cannot read " + file.string());
     return text.str();
-}
-
-void ReplaceFile(const fs::path& file, const std::string& text, std::optional<fs::perms> perms)
-{
-    const fs::path temporary = file.string() + ".imagesaver-new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + temporary.string());
-    }
-    std::error_code ec;
-    if (perms)
-        fs::permissions(temporary, *perms, ec);
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw std::runtime_error("cannot replace " + file.string());
-    }
 }
 
 }  // namespace
