@@ -113,17 +113,69 @@ constexpr tmsize_t kMaxLibtiffAllocation = 256 * 1024 * 1024;
     Fail(text);
 }
 
+// The most a file's bytes can decode to, in pixels a byte, by compression. A compressed
+// stream has a highest ratio (deflate 1032:1, a PackBits run 128 bytes from 2, an LZW code
+// at most ~3800 bytes from 9 bits, a JPEG block ~2 bits), and a fax row takes at least a bit
+// whatever its width. Compressions not listed (ZSTD, LZMA, WebP...) get the loosest figure.
+struct CompressionYield {
+    uint16_t compression;
+    uint32_t bytesPerByte;  // decoded bytes one byte of the file can give; 0: a row a bit
+};
+constexpr CompressionYield kYields[] = {
+    {COMPRESSION_NONE, 1},           {COMPRESSION_PACKBITS, 64},      {COMPRESSION_ADOBE_DEFLATE, 1100},
+    {COMPRESSION_DEFLATE, 1100},     {COMPRESSION_LZW, 4096},         {COMPRESSION_JPEG, 1024},
+    {COMPRESSION_OJPEG, 1024},       {COMPRESSION_CCITTRLE, 0},       {COMPRESSION_CCITTRLEW, 0},
+    {COMPRESSION_CCITTFAX3, 0},      {COMPRESSION_CCITTFAX4, 0},
+};
+constexpr uint32_t kLoosestBytesPerByte = 65536;
+// Pixels any file may claim whatever its bytes: a flat picture of screen size and more.
+constexpr uint64_t kFreePixels = 16'000'000;
+
+// A picture whose bytes cannot fill it is refused before libtiff spends seconds making
+// every missing row out of nothing.
+void CheckBytesForSize(TIFF* tif, uint32_t width, uint32_t height, size_t bytes)
+{
+    uint16_t compression = COMPRESSION_NONE, bitsPerSample = 1, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint32_t bytesPerByte = kLoosestBytesPerByte;
+    for (const CompressionYield& yield : kYields)
+        if (yield.compression == compression)
+            bytesPerByte = yield.bytesPerByte;
+    const uint64_t bitsPerPixel = std::max<uint64_t>(1, uint64_t{bitsPerSample} * samples);
+    const uint64_t pixelsPerByte = bytesPerByte ? std::max<uint64_t>(1, bytesPerByte * 8 / bitsPerPixel)
+                                                : uint64_t{width} * 8;
+    if (uint64_t{width} * height > kFreePixels + pixelsPerByte * bytes)
+        Fail("Invalid TIFF data: too short for a " + std::to_string(width) + " x " + std::to_string(height) +
+             " picture");
+}
+
+// The raster of one band, at most: a picture stored as one strip (as many scanners and
+// converters write) is read in bands of this size, not whole.
+constexpr uint64_t kMaxBandBytes = 64u * 1024 * 1024;
+
 // The rows libtiff's RGBA reader gives at a time: whole strips or rows of tiles (a band
 // that cut one would decode it again for the next), and enough of them that a file of
-// one-row strips is not read a row at a time.
-uint32_t BandRows(TIFF* tif, uint32_t height)
+// one-row strips is not read a row at a time. A strip taller than a band is cut (libtiff
+// decodes it only as far as each band needs); a row of tiles cannot be, and may take four.
+uint32_t BandRows(TIFF* tif, uint32_t width, uint32_t height)
 {
     uint32_t unit = 0;
-    if (TIFFIsTiled(tif))
+    const bool tiled = TIFFIsTiled(tif);
+    if (tiled)
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
     unit = std::clamp<uint32_t>(unit, 1, height);
+    const uint64_t rowBytes = uint64_t{width} * 4;
+    const uint64_t most = std::max<uint64_t>(1, kMaxBandBytes / rowBytes);
+    if (unit > most) {
+        if (tiled && unit > 4 * most)
+            Fail("Unsupported TIFF picture: tiles of " + std::to_string(unit) + " rows across " +
+                 std::to_string(width) + " columns");
+        return tiled ? unit : static_cast<uint32_t>(most);
+    }
     const uint32_t units = std::max<uint32_t>(1, 64 / unit);
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{unit} * units, height));
 }
@@ -146,7 +198,7 @@ Picture ReadRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t hei
     int ok = 1;
     try {
         builder.emplace("TIFF", RowShape{width, height, alpha, orientation}, fit);
-        const uint32_t band = BandRows(tif, height);
+        const uint32_t band = BandRows(tif, width, height);
         std::vector<uint32_t> raster(static_cast<size_t>(width) * band);
         std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
         for (uint32_t y0 = 0; ok && y0 < height; y0 += band) {
@@ -221,6 +273,7 @@ Picture DecodeTiff(const DecodeSource& source)
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize("TIFF", width, height);
+    CheckBytesForSize(tif, width, height, source.data.size());
 
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);

@@ -43,9 +43,9 @@ TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
         // 16 planes of 16384 x 4096 tiles for a 16 x 16 picture, allocated before any read.
         {"tiff-float-16planes.tif", "tif", "tiles larger than the picture"},
         // 10000 x 3000 floating point from one-row deflate strips of 16 bytes each.
-        {"tiff-float-big-claim.tif", "tif", "cannot hold the picture"},
+        {"tiff-float-big-claim.tif", "tif", "too short for a 10000 x 3000 picture"},
         // The same, its strip byte counts claiming more than the file holds (a fuzzer's find).
-        {"tiff-claimed-byte-counts.tif", "tif", "cannot hold the picture"},
+        {"tiff-claimed-byte-counts.tif", "tif", "too short for a 10000 x 3000 picture"},
         // Run-length rows and scan lines that all share one row's bytes: ~100 megapixels.
         {"sgi-shared-rows.sgi", "sgi", "Truncated SGI data"},
         {"rla-shared-lines.rla", "rla", "Truncated RLA data"},
@@ -85,6 +85,8 @@ TEST(FuzzRegression, ClaimsBeyondTheirBytesAreRefused)
         {"avif-claim-100mp", "Invalid AVIF data: too short for a 10000 x 10000 picture"},
         // A flat 64 x 64 HEIC whose container claims 10000 x 10000.
         {"heic-claim-100mp", "Invalid HEIF data: too short for a 10000 x 10000 picture"},
+        // A 177-byte fax TIFF claiming 1029 x 65535: libtiff made every missing row, 6 s.
+        {"tiff-slow-fax-claim", "Invalid TIFF data: too short for a 1029 x 65535 picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -366,4 +366,55 @@ TEST(TiffVariants, PaletteFileCutInItsColourMapIsRefused)
     }
 }
 
+// A large picture stored whole, as scanners and converters write it: one strip of fax or
+// deflate data far smaller than its pixels. Encoders reach these sizes, so the byte rule
+// must pass them, and the one strip is read in bands in the right order.
+TEST(TiffVariants, LargeOneStripPicturesFromEncodersDecode)
+{
+    const uint32_t width = 5000, height = 4000;  // past the pixels any file may claim
+    struct Case {
+        const char* name;
+        uint16_t compression, spp, bits, photometric;
+    } cases[] = {
+        {"fax G4, bilevel", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE},
+        {"deflate, RGB rows of one colour each", COMPRESSION_ADOBE_DEFLATE, 3, 8, PHOTOMETRIC_RGB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(TEST_BINARY_DIR) + "/tiff-one-strip-" +
+                                 std::to_string(c.compression) + ".tif";
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.spp);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        for (uint32_t y = 0; y < height; ++y) {
+            // Deflate rows darken downwards; fax rows are white.
+            Bytes row((width * c.spp * c.bits + 7) / 8, c.bits == 1 ? 0 : static_cast<uint8_t>(255 - y * 255 / height));
+            ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+        }
+        TIFFClose(tif);
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file(std::istreambuf_iterator<char>(in), {});
+        const Picture p = DecodePicture(file, "tif", {}, FitBox{50, 40});
+        ASSERT_EQ(p.Width(), 50);
+        ASSERT_EQ(p.Height(), 40);
+        EXPECT_EQ(p.FullHeight, static_cast<int32_t>(height));
+        int previous = 256;
+        for (int y = 0; y < p.Height(); ++y) {
+            const int level = GetRValue(p.Pixels.Pixel(25, y));
+            EXPECT_LE(level, previous) << "row " << y;
+            previous = level;
+        }
+        EXPECT_GT(GetRValue(p.Pixels.Pixel(0, 0)), 245);
+        if (c.bits == 8) {
+            EXPECT_LT(GetRValue(p.Pixels.Pixel(0, p.Height() - 1)), 10);
+        }
+    }
+}
+
 }  // namespace
