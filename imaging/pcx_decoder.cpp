@@ -7,6 +7,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/picture_builder.h"
 
 namespace imaging {
 
@@ -47,11 +48,11 @@ Picture DecodePcx(const DecodeSource& source)
     if (maker != 0x0A || encoding > 1)
         Fail("Invalid PCX signature");
     const int depth = bits * planes;
-    if (!((bits == 8 && (planes == 1 || planes == 3 || planes == 4)) || (bits == 1 && planes <= 4) ||
+    if (!((bits == 8 && (planes == 1 || planes == 3 || planes == 4)) || (bits == 1 && planes >= 1 && planes <= 4) ||
           ((bits == 2 || bits == 4) && planes == 1)))
         Fail("Unsupported PCX format (" + std::to_string(bits) + " bits, " + std::to_string(planes) + " planes)");
     const int64_t width = xmax - xmin + 1, height = ymax - ymin + 1;
-    CheckPictureSize("PCX", width, height);
+    PictureBuilder builder("PCX", RowShape{width, height}, source.fit);
     if (static_cast<int64_t>(bytesPerLine) * 8 < width * bits)
         Fail("Invalid PCX header (line too short)");
 
@@ -82,7 +83,6 @@ Picture DecodePcx(const DecodeSource& source)
     if (in.Remaining() < (encoding ? lineBytes * static_cast<size_t>(height) / 63 * 2 : lineBytes * height))
         in.Truncated();
     std::vector<uint8_t> line(lineBytes);
-    Picture p = NewPicture("PCX", width, height);
     uint8_t runValue = 0;
     int runLeft = 0;
     for (int64_t y = 0; y < height; ++y) {
@@ -108,7 +108,12 @@ Picture DecodePcx(const DecodeSource& source)
             line[i] = runValue;
             --runLeft;
         }
-        uint8_t* out = p.Pixels.Row(static_cast<int32_t>(y));
+        if (!builder.WantsNextRow()) {
+            builder.AddRow(nullptr, 3, ChannelOrder::Bgr);
+            continue;
+        }
+        uint8_t* const row = builder.BgrTarget();
+        uint8_t* out = row;
         for (int64_t x = 0; x < width; ++x, out += 3) {
             if (bits == 8 && planes >= 3) {
                 out[2] = line[static_cast<size_t>(x)];
@@ -127,8 +132,9 @@ Picture DecodePcx(const DecodeSource& source)
             const auto& c = palette[static_cast<size_t>(index)];
             out[0] = c[2], out[1] = c[1], out[2] = c[0];
         }
+        builder.AddRow(row, 3, ChannelOrder::Bgr);
     }
-    return p;
+    return builder.Finish();
 }
 
 }  // namespace imaging

@@ -87,6 +87,8 @@ TEST(FuzzRegression, ClaimsBeyondTheirBytesAreRefused)
         {"heic-claim-100mp", "Invalid HEIF data: too short for a 10000 x 10000 picture"},
         // A 177-byte fax TIFF claiming 1029 x 65535: libtiff made every missing row, 6 s.
         {"tiff-slow-fax-claim", "Invalid TIFF data: too short for a 1029 x 65535 picture"},
+        // A 136-byte PCX of 1029 x 64247 pixels in no planes: no bytes a line, so no file too short.
+        {"pcx-slow-no-planes", "Unsupported PCX format (1 bits, 0 planes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
