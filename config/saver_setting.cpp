@@ -127,7 +127,10 @@ std::vector<SettingField> MakeSchema()
         FIELD(CaptionSource, "Caption", "Source", "0", kWrittenWhenChanged),
         FIELD(CaptionStyle, "Caption", "Style", "0", kWrittenWhenChanged),
         FIELD(CaptionScreenSize, "Caption", "ScreenSize", "0", kWrittenWhenChanged),
-        FIELD(BlurFill, "Set", "BlurFill", "0", 0),
+        // The dialog's page of photo keys writes these when they change.
+        FIELD(BlurFill, "Set", "BlurFill", "0", kWrittenWhenChanged),
+        FIELD(PairPortraits, "Set", "PairPortraits", "0", kWrittenWhenChanged),
+        FIELD(EveryMonitor, "Set", "EveryMonitor", "0", kWrittenWhenChanged),
     };
 }
 

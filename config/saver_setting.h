@@ -121,6 +121,8 @@ struct TSaverSetting {
     uint8_t CaptionStyle;       // how it stands out from the photo (TCaptionStyle)
     int32_t CaptionScreenSize;  // its height in thousandths of the screen's; 0 = FontSize
     bool BlurFill;       // beside a picture that leaves space, its own blurred, darkened copy
+    bool PairPortraits;  // two portraits that fit side by side show together
+    bool EveryMonitor;   // each monitor of a full-screen show runs a show of its own
     // The sections keyed by picture file name, read once with the settings: a picture's
     // caption, and the effects to draw for it (effect lists as in UseEffects).
     SectionValues Captions;

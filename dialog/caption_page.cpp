@@ -1,9 +1,12 @@
 #include "dialog/caption_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -29,6 +32,14 @@ QComboBox* Combo(QWidget* parent, const char* name, const char* const (&items)[N
     return box;
 }
 
+QCheckBox* Check(QWidget* parent, const char* name, const char* text, const char* tip)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(QString::fromUtf8(tip));
+    return box;
+}
+
 // A stored number the list does not hold shows as the first choice, the one it reads as.
 void Select(QComboBox* box, int index)
 {
@@ -50,11 +61,31 @@ TCaptionPage::TCaptionPage(QWidget* parent) : QWidget(parent)
     CaptionSizeEdit->setSuffix(QString::fromUtf8(" \xE2\x80\xB0 of the screen"));  // per mille
     CaptionSizeEdit->setToolTip("The letters' height in thousandths of the screen's height: 30 is 3 %");
 
-    auto* form = new QFormLayout(this);
+    auto* photos = new QGroupBox("Photos", this);
+    photos->setObjectName("PhotosGroup");
+    BlurFillCheck = Check(photos, "BlurFillCheck", "Blurred copy beside a picture",
+                          "The space beside a picture that does not fill the screen shows its own copy, "
+                          "enlarged, blurred and darkened");
+    PairPortraitsCheck = Check(photos, "PairPortraitsCheck", "Two portraits side by side",
+                               "When the next two pictures are portraits that fit next to each other, "
+                               "they show together");
+    EveryMonitorCheck = Check(photos, "EveryMonitorCheck", "A show of its own on every monitor",
+                              "Each monitor shows its own pictures, starting at a different one, "
+                              "instead of a copy of the first monitor's");
+    auto* photoRows = new QVBoxLayout(photos);
+    photoRows->addWidget(BlurFillCheck);
+    photoRows->addWidget(PairPortraitsCheck);
+    photoRows->addWidget(EveryMonitorCheck);
+
+    auto* page = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
     form->addRow("Place:", CaptionPositionCb);
     form->addRow("Text:", CaptionSourceCb);
     form->addRow("Style:", CaptionStyleCb);
     form->addRow("Size:", CaptionSizeEdit);
+    page->addLayout(form);
+    page->addWidget(photos);
+    page->addStretch(1);
 }
 
 void TCaptionPage::Load(const TSaverSetting& s)
@@ -63,6 +94,9 @@ void TCaptionPage::Load(const TSaverSetting& s)
     Select(CaptionSourceCb, s.CaptionSource);
     Select(CaptionStyleCb, s.CaptionStyle);
     CaptionSizeEdit->setValue(s.CaptionScreenSize);
+    BlurFillCheck->setChecked(s.BlurFill);
+    PairPortraitsCheck->setChecked(s.PairPortraits);
+    EveryMonitorCheck->setChecked(s.EveryMonitor);
 }
 
 uint8_t TCaptionPage::Position() const
@@ -80,4 +114,12 @@ void TCaptionPage::StoreLook(TSaverSetting& s) const
     CaptionSizeEdit->interpretText();
     if (CaptionSizeEdit->value() != std::clamp(s.CaptionScreenSize, 0, 200))
         s.CaptionScreenSize = CaptionSizeEdit->value();
+}
+
+void TCaptionPage::StorePhotoKeys(TSaverSetting& s) const
+{
+    // Each is written only when it differs from the file, so a file without them stays so.
+    s.BlurFill = BlurFillCheck->isChecked();
+    s.PairPortraits = PairPortraitsCheck->isChecked();
+    s.EveryMonitor = EveryMonitorCheck->isChecked();
 }

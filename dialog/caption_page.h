@@ -1,11 +1,14 @@
 #pragma once
 // The dialog's page "Captions": where a picture's caption goes, where its words come from,
-// how it stands out from the photo and how large it is. Its controls carry object names
-// (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb, CaptionSizeEdit). GUI thread only.
+// how it stands out from the photo and how large it is, and below, in "Photos", the keys
+// for the space beside a picture and for several monitors. Its controls carry object names
+// (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb, CaptionSizeEdit, BlurFillCheck,
+// PairPortraitsCheck, EveryMonitorCheck). GUI thread only.
 #include <QWidget>
 
 #include "config/saver_setting.h"
 
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 
@@ -20,9 +23,14 @@ public:
     // Stores the words, style and size; the place is the form's to store, as it depends
     // on the "Show Image Caption" box.
     void StoreLook(TSaverSetting& s) const;
+    // Stores the boxes of "Photos".
+    void StorePhotoKeys(TSaverSetting& s) const;
 
     QComboBox* CaptionPositionCb = nullptr;
     QComboBox* CaptionSourceCb = nullptr;
     QComboBox* CaptionStyleCb = nullptr;
     QSpinBox* CaptionSizeEdit = nullptr;
+    QCheckBox* BlurFillCheck = nullptr;
+    QCheckBox* PairPortraitsCheck = nullptr;
+    QCheckBox* EveryMonitorCheck = nullptr;
 };

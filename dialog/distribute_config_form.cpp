@@ -264,6 +264,7 @@ void TDistributeConfigForm::_BtnOKClick()
     if (CaptionCheck->isChecked() || s.CaptionPosition != 0)
         s.CaptionPosition = CaptionSheet->Position();
     CaptionSheet->StoreLook(s);
+    CaptionSheet->StorePhotoKeys(s);
 
     errno = 0;
     if (!WriteSettings()) {

@@ -156,46 +156,96 @@ std::optional<PhotoDate> DateOf(Exiv2::Image& image)
     return std::nullopt;
 }
 
-// A HEIF or AVIF file (an ISO media file): its EXIF item, found by libheif, as a TIFF
-// header and its directories; empty when it has none. Exiv2 does not find it in every
-// writer's layout.
-std::vector<uint8_t> HeifExifBlock(std::span<const uint8_t> bytes)
+// What a HEIF or AVIF file (an ISO media file) attaches to its primary picture, found by
+// libheif: the EXIF item as a TIFF header and its directories, and the XMP packet. Exiv2
+// alone does not find them in every writer's layout.
+struct HeifMetadata {
+    std::vector<uint8_t> exif;
+    std::string xmp;
+};
+
+constexpr const char* kXmpContentType = "application/rdf+xml";
+
+// The EXIF item starts with the offset of the TIFF header after its own four bytes.
+std::vector<uint8_t> TiffOfExifItem(const std::vector<uint8_t>& item)
+{
+    if (item.size() <= 4)
+        return {};
+    const size_t offset = 4 + (size_t{item[0]} << 24 | size_t{item[1]} << 16 | size_t{item[2]} << 8 | item[3]);
+    if (offset >= item.size())
+        return {};
+    return {item.begin() + static_cast<std::ptrdiff_t>(offset), item.end()};
+}
+
+HeifMetadata ReadHeifBlocks(heif_image_handle* handle)
+{
+    HeifMetadata metadata;
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+    if (count <= 0)
+        return metadata;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+    for (int i = 0; i < listed; ++i) {
+        const heif_item_id id = ids[static_cast<size_t>(i)];
+        const char* type = heif_image_handle_get_metadata_type(handle, id);
+        const char* content = heif_image_handle_get_metadata_content_type(handle, id);
+        const bool exif = type && std::strcmp(type, "Exif") == 0;
+        const bool xmp = type && std::strcmp(type, "mime") == 0 && content && std::strcmp(content, kXmpContentType) == 0;
+        const size_t size = heif_image_handle_get_metadata_size(handle, id);
+        // An item can claim no more than the bytes read hold.
+        if ((!exif && !xmp) || size == 0 || size > kMetadataReadLimit)
+            continue;
+        std::vector<uint8_t> item(size);
+        if (heif_image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok)
+            continue;
+        if (exif && metadata.exif.empty())
+            metadata.exif = TiffOfExifItem(item);
+        else if (xmp && metadata.xmp.empty())
+            metadata.xmp.assign(item.begin(), std::find(item.begin(), item.end(), uint8_t{0}));
+    }
+    return metadata;
+}
+
+HeifMetadata HeifMetadataOf(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0)
         return {};
-    std::vector<uint8_t> block;
+    HeifMetadata metadata;
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
-    heif_item_id id = 0;
-    if (context && heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
-        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-        heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) == 1) {
-        std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
-        // The item starts with the offset of the TIFF header after its own four bytes.
-        if (item.size() > 4 && heif_image_handle_get_metadata(handle, id, item.data()).code == heif_error_Ok) {
-            const size_t offset = 4 + (size_t{item[0]} << 24 | size_t{item[1]} << 16 | size_t{item[2]} << 8 | item[3]);
-            if (offset < item.size())
-                block.assign(item.begin() + static_cast<std::ptrdiff_t>(offset), item.end());
-        }
-    }
+    if (context &&
+        heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok)
+        metadata = ReadHeifBlocks(handle);
     if (handle)
         heif_image_handle_release(handle);
     if (context)
         heif_context_free(context);
-    return block;
+    return metadata;
 }
 
-void ReadHeifExif(std::span<const uint8_t> bytes, PhotoMetadata& metadata)
+// Fills what metadata lacks from the file's HEIF blocks, when it is such a file.
+void ReadHeifMetadata(std::span<const uint8_t> bytes, PhotoMetadata& metadata)
 {
-    const std::vector<uint8_t> block = HeifExifBlock(bytes);
-    if (block.empty())
+    const HeifMetadata blocks = HeifMetadataOf(bytes);
+    if (blocks.exif.empty() && blocks.xmp.empty())
         return;
-    Exiv2::ExifData exif;
-    Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::xmp);
-    image->setExifData(exif);
-    metadata.taken = DateOf(*image);
-    metadata.title = TitleOf(*image);
+    if (!blocks.exif.empty()) {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, blocks.exif.data(), static_cast<uint32_t>(blocks.exif.size()));
+        image->setExifData(exif);
+    }
+    if (!blocks.xmp.empty()) {
+        Exiv2::XmpData xmp;
+        // A packet that does not parse gives nothing; the EXIF still counts.
+        if (Exiv2::XmpParser::decode(xmp, blocks.xmp) == 0)
+            image->setXmpData(xmp);
+    }
+    if (!metadata.taken)
+        metadata.taken = DateOf(*image);
+    if (metadata.title.empty())
+        metadata.title = TitleOf(*image);
 }
 
 }  // namespace
@@ -252,9 +302,9 @@ PhotoMetadata ReadPhotoMetadata(std::span<const uint8_t> bytes)
     } catch (const std::exception&) {
         // Not a format with metadata, or unreadable: no caption from it.
     }
-    if (!metadata.taken && metadata.title.empty()) {
+    if (!metadata.taken || metadata.title.empty()) {
         try {
-            ReadHeifExif(bytes.first(std::min(bytes.size(), kMetadataReadLimit)), metadata);
+            ReadHeifMetadata(bytes.first(std::min(bytes.size(), kMetadataReadLimit)), metadata);
         } catch (const std::exception&) {
         }
     }

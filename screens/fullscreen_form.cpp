@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "music/music_start.h"
 #include "platform/qt/qt_services.h"
 #include "platform/random.h"
+#include "platform/x11/host_window.h"
 #include "screens/fullscreen_cursor.h"
 #include "screens/fullscreen_password.h"
 #include "screens/fullscreen_saver_running.h"
@@ -62,6 +64,22 @@ bool ToSaverInput(const QEvent& event, SaverInput& input)
     }
 }
 
+// An xscreensaver copy's place among the monitors: that of the monitor its window's
+// middle lies on, so each copy starts at its own picture.
+ShowPlace EmbeddedPlace(uint32_t host)
+{
+    const std::vector<MonitorInfo> monitors = Monitors();
+    const std::optional<platform::x11::WindowPoint> centre = platform::x11::HostWindowCentre(host);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!centre || !primary || monitors.size() < 2)
+        return {};
+    // The server counts device pixels, the screens' geometry logical ones.
+    const qreal ratio = primary->devicePixelRatio();
+    const int32_t index = MonitorAt(monitors, static_cast<int32_t>(centre->x / ratio),
+                                    static_cast<int32_t>(centre->y / ratio));
+    return ShowPlace{std::max(index, 0), static_cast<int32_t>(monitors.size()), {}};
+}
+
 void GrabKeyboardWhenShown(QWidget* window, int triesLeft)
 {
     if (!window->isVisible() || triesLeft <= 0)
@@ -96,6 +114,11 @@ TFullscreenForm::TFullscreenForm(uint64_t embedInto)
     if (!m_embedded)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     FormCreate();
+    if (m_embedded && SaverSetting.EveryMonitor) {
+        m_place = EmbeddedPlace(m_host);
+        // Copies started in the same moment would draw the same random order.
+        platform::Rng().SetSeed(platform::Rng().Seed() + static_cast<uint32_t>(m_place.index) * 0x9E3779B9u);
+    }
 }
 
 TFullscreenForm::~TFullscreenForm()
@@ -106,6 +129,7 @@ TFullscreenForm::~TFullscreenForm()
         FreeMonitorCovers();
         m_coversMine = false;
     }
+    MonitorShows.clear();
     // The show control paints through this window: it goes first.
     SetControl(nullptr);
     SlideShow.reset();
@@ -128,15 +152,22 @@ void TFullscreenForm::LayOut()
 {
     // No window spans monitors on Wayland: there the show keeps to the primary monitor and
     // the others get covers, as with ImageSameMonitor.
-    const ShowLayout layout =
-        ChooseShowLayout(Monitors(), SaverSetting.ImageSameMonitor || (!Embedded() && DesktopPlacesWindows()));
+    const ShowLayout layout = ChooseShowLayout(
+        Monitors(), SaverSetting.ImageSameMonitor || (!Embedded() && DesktopPlacesWindows()), SaverSetting.EveryMonitor);
     // On one monitor the window also asks the window manager for the full-screen state, so
     // that a desktop's panels and docks go below it; a window spanning monitors keeps its
     // own geometry.
-    PlaceOnMonitor(*this, layout.Window, !Embedded() && layout.Covers.size() + 1 == Monitors().size());
+    PlaceOnMonitor(*this, layout.Window,
+                   !Embedded() && layout.Covers.size() + layout.Shows.size() + 1 == Monitors().size());
     if (!layout.Covers.empty()) {
         m_coversMine = true;
         ShowMonitorCovers(layout.Covers, [this] { return ClientImage(); });
+    }
+    if (!layout.Shows.empty() && MonitorShows.empty()) {
+        const auto count = static_cast<int32_t>(layout.Shows.size() + 1);
+        m_place = ShowPlace{0, count, [this](int32_t picture) { return ShownElsewhere(0, picture); }};
+        ShowOnMonitors(MonitorShows, layout.Shows, count,
+                       [this](int32_t show, int32_t picture) { return ShownElsewhere(show, picture); });
     }
 }
 
@@ -159,7 +190,7 @@ void TFullscreenForm::FormShow()
                 std::fprintf(stderr,
                              "imagesaver: the saver has no pictures to show (imagesaver-tool settings '%s' tells why)\n",
                              SettingsFileName.c_str());
-            SlideShow = std::make_unique<TRunPelmoscreen>(*this, false);
+            SlideShow = std::make_unique<TRunPelmoscreen>(*this, false, m_place);
             SetControl(SlideShow->ShowControl.get());
         }
         if (SlideShow->ShowControl)
@@ -185,9 +216,23 @@ bool TFullscreenForm::EmbeddedShowPlaysMusic() const
     return !lock || lock->Acquire(MusicLockName);
 }
 
+bool TFullscreenForm::ShownElsewhere(int32_t show, int32_t picture) const
+{
+    if (show != 0 && SlideShow && SlideShow->Shows(picture))
+        return true;
+    for (size_t i = 0; i < MonitorShows.size(); ++i) {
+        const TMonitorShowForm* other = MonitorShows[i].get();
+        if (static_cast<int32_t>(i + 1) != show && other && other->SlideShow && other->SlideShow->Shows(picture))
+            return true;
+    }
+    return false;
+}
+
 void TFullscreenForm::FormClose()
 {
     FreeMonitorCovers();
+    for (const std::unique_ptr<TMonitorShowForm>& show : MonitorShows)
+        show->StopShow();
     // The list is emptied before the players stop, so their end notices start nothing.
     music::EndShowMusic();
     if (SlideShow) {

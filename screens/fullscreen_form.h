@@ -12,14 +12,21 @@
 // conditions (xscreensaver ends its hack itself), and the process ends when that window
 // goes away, without the close (the music players stop as the program ends).
 //
+// With EveryMonitor each other monitor gets a show of its own instead of a mirror cover,
+// starting at its own picture; xscreensaver's copies, one per monitor, start each at the
+// picture of its monitor's place.
+//
 // GUI thread only.
 #include <QImage>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "screens/pelmoscreen_widget.h"
 #include "screens/fullscreen_exit.h"
+#include "screens/monitor_show_form.h"
+#include "screens/picture_sequence.h"
 #include "screens/run_pelmoscreen.h"
 
 class TFullscreenForm : public PelmoscreenWidget {
@@ -31,6 +38,8 @@ public:
 
     // The slideshow, made at the first show; none before.
     std::unique_ptr<TRunPelmoscreen> SlideShow;
+    // EveryMonitor: the shows of the other monitors.
+    std::vector<std::unique_ptr<TMonitorShowForm>> MonitorShows;
     // Resets the mouse-move tolerance every 3 s.
     QTimer MouseTimer;
 
@@ -58,12 +67,15 @@ protected:
 
 private:
     void LayOut();
+    // Whether a show other than the show-th (0: this window's) shows picture.
+    bool ShownElsewhere(int32_t show, int32_t picture) const;
 
     bool m_embedded = false;  // drawn inside xscreensaver's window
     uint32_t m_host = 0;      // that window
     bool m_coversMine = false;  // the monitor covers copy from this window
     ExitConditions m_conditions;
     bool m_closed = false;  // FormClose has run
+    ShowPlace m_place;      // where this window's show stands among the monitors'
 };
 
 // The main window of /s, shown.

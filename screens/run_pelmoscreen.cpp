@@ -24,14 +24,13 @@
 #include "platform/services.h"
 #include "screens/encrypted_picture.h"
 #include "transitions/caption_text.h"
+#include "transitions/portrait_pair.h"
 
 namespace {
 
 constexpr uint32_t kFirstTickMs = 100;
 // How often a tick looks again for a picture still being read.
 constexpr uint32_t kReadPollMs = 20;
-// Redraws allowed when the random order draws the picture just shown.
-constexpr int kMaxRedraws = 300;
 // The longest still time a timer period holds (about 24.8 days), and the classic default.
 constexpr uint32_t kMaxStillSeconds = INT32_MAX / 1000;
 constexpr uint32_t kDefaultStillSeconds = 3;
@@ -78,6 +77,58 @@ FillFor FillTarget(const TPelmoscreen& control)
     return fill;
 }
 
+// The pictures one read gives the show: file, and partner beside it when both are
+// portraits that fit.
+struct ReadRequest {
+    std::string file;
+    std::string partner;  // empty: no pairing
+    bool encrypted = false;
+    imaging::FitBox fit;
+    FillFor target;
+};
+
+// A partner that cannot be read, or does not fit, leaves the first picture alone. The
+// partner is decoded only beside a portrait.
+void PairWithPartner(ReadPicture& read, const ReadRequest& request)
+{
+    const imaging::Picture& first = read.picture;
+    if (request.partner.empty() || FullHeightOf(first) <= FullWidthOf(first))
+        return;
+    imaging::Picture second;
+    try {
+        second = ReadShowPicture(request.partner, request.encrypted, request.fit);
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::optional<PortraitPair> pair = PairPortraits(FullWidthOf(first), FullHeightOf(first), FullWidthOf(second),
+                                                           FullHeightOf(second), request.target.width,
+                                                           request.target.height);
+    if (!pair)
+        return;
+    read.picture = ComposePortraitPair(first, second, *pair, request.target.settings.Color,
+                                       request.target.settings.SmoothScaling);
+    read.paired = true;
+}
+
+ReadPicture ReadForShow(const ReadRequest& request)
+{
+    ReadPicture read{ReadShowPicture(request.file, request.encrypted, request.fit), std::nullopt};
+    PairWithPartner(read, request);
+    // The fill is made here, off the GUI thread, once per picture.
+    if (request.target.settings.BlurFill)
+        read.fill = PictureFill(request.target.settings, read.picture, request.target.settings.Color,
+                                request.target.width, request.target.height);
+    return read;
+}
+
+// A pair's caption: each picture's, left first.
+std::string PairCaption(const std::string& left, const std::string& right)
+{
+    if (left.empty() || right.empty())
+        return left.empty() ? right : left;
+    return left + "   |   " + right;
+}
+
 }  // namespace
 
 TShowStyle DrawEffect(const TEffectSet& candidates)
@@ -96,15 +147,8 @@ TShowStyle DrawEffect(const TEffectSet& candidates)
     return static_cast<TShowStyle>(e);
 }
 
-int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw)
-{
-    int32_t i = draw(count);
-    for (int redraws = 0; i == current && count >= 2 && redraws < kMaxRedraws; ++redraws)
-        i = draw(count);
-    return i;
-}
-
-TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview)
+TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview, ShowPlace Place)
+    : m_sequence(SaverSetting.ImageSequence == 1, std::move(Place))
 {
     try {
         ShowControl = std::make_unique<TPelmoscreen>(&Owner);
@@ -167,6 +211,7 @@ TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
     show.CaptionStyle = static_cast<TCaptionStyle>(s.CaptionStyle);
     show.CaptionScreenSize = std::clamp(s.CaptionScreenSize, 0, 200);  // up to a fifth of the screen
     show.BlurFill = s.BlurFill;
+    show.PairPortraits = s.PairPortraits;
     show.RandomPosition = s.RandomPosition;
     show.TransparentMode = s.TransparentMode;
     show.TransparentModeColor = s.TransparentModeColor;
@@ -188,7 +233,7 @@ void TRunPelmoscreen::PictureTimerTick()
         return;
     if (!m_upcoming)
         ChooseUpcoming();
-    if (m_upcoming && m_readAhead.Reading(ReadKey(m_upcoming->file, !m_upcoming->splash && SaverSetting.ImageEncrypt))) {
+    if (m_upcoming && m_readAhead.Reading(ReadKey(*m_upcoming, !m_upcoming->splash && SaverSetting.ImageEncrypt))) {
         PictureTimer->SetInterval(kReadPollMs);
         return;
     }
@@ -210,11 +255,10 @@ bool TRunPelmoscreen::SplashPending() const
     return m_firstTick && SaverSetting.ShowSplash && ResolveMediaEntry(SaverSetting.SplashImage);
 }
 
-int32_t TRunPelmoscreen::NextIndex(int32_t count)
+bool TRunPelmoscreen::Shows(int32_t i) const
 {
-    if (SaverSetting.ImageSequence != 1)
-        return m_currentIndex < count - 1 ? m_currentIndex + 1 : 0;
-    return RandomPictureIndex(count, m_currentIndex, [](int32_t n) { return platform::Rng().Next(n); });
+    return i >= 0 && (i == m_currentIndex || i == m_pairedIndex ||
+                      (m_upcoming && (i == m_upcoming->index || i == m_upcoming->partnerIndex)));
 }
 
 void TRunPelmoscreen::ChooseUpcoming()
@@ -226,8 +270,17 @@ void TRunPelmoscreen::ChooseUpcoming()
             next.splash = true;
             next.file = SaverSetting.SplashImage;
         } else if (!list.empty()) {
-            next.index = NextIndex(static_cast<int32_t>(list.size()));
+            const auto count = static_cast<int32_t>(list.size());
+            const auto draw = [](int32_t n) { return platform::Rng().Next(n); };
+            next.index = m_sequence.Next(count, draw);
             next.file = list[static_cast<size_t>(next.index)];
+            if (PairsPortraits(ShowControl->ShowSettings()) && count >= 2) {
+                const int32_t partner = m_sequence.Peek(count, draw);
+                if (partner != next.index) {
+                    next.partnerIndex = partner;
+                    next.partnerFile = list[static_cast<size_t>(partner)];
+                }
+            }
         } else {
             return;
         }
@@ -235,42 +288,50 @@ void TRunPelmoscreen::ChooseUpcoming()
         if (!next.splash && !FileExists(next.file))
             return;
         const bool encrypted = !next.splash && SaverSetting.ImageEncrypt;
-        const imaging::FitBox fit = ShowControl->Preparer().FitBox();
-        m_readAhead.Request(ReadKey(next.file, encrypted),
-                            [file = next.file, encrypted, fit, fill = FillTarget(*ShowControl)] {
-                                ReadPicture read{ReadShowPicture(file, encrypted, fit), std::nullopt};
-                                // The fill is made here, off the GUI thread, once per picture.
-                                if (fill.settings.BlurFill)
-                                    read.fill = PictureFill(fill.settings, read.picture, fill.settings.Color,
-                                                            fill.width, fill.height);
-                                return read;
+        m_readAhead.Request(ReadKey(next, encrypted),
+                            [request = ReadRequest{next.file, next.partnerFile, encrypted,
+                                                   ShowControl->Preparer().FitBox(), FillTarget(*ShowControl)}] {
+                                return ReadForShow(request);
                             });
     } catch (const std::exception&) {
         // The tick chooses again and reads on the GUI thread.
     }
 }
 
-std::string TRunPelmoscreen::ReadKey(const std::string& file, bool encrypted) const
+std::string TRunPelmoscreen::ReadKey(const Upcoming& next, bool encrypted) const
 {
     const imaging::FitBox fit = ShowControl->Preparer().FitBox();
     return (encrypted ? "encrypted " : "") + std::to_string(fit.width) + "x" + std::to_string(fit.height) +
-           (fit.scaling == imaging::FitScaling::Smooth ? " smooth " : " drop ") + file;
+           (fit.scaling == imaging::FitScaling::Smooth ? " smooth " : " drop ") + next.file +
+           (next.partnerFile.empty() ? "" : "\n" + next.partnerFile);
 }
 
-void TRunPelmoscreen::LoadUpcoming(const std::string& file, bool encrypted)
+void TRunPelmoscreen::LoadUpcoming(const Upcoming& next, bool encrypted)
 {
-    const std::string key = ReadKey(file, encrypted);
+    const std::string key = ReadKey(next, encrypted);
     ShowControl->LoadPicture(
         [&] {
             ReadPicture read = m_readAhead.Take(key, [&] {
-                // Not read ahead: the preparer makes the fill, if the picture needs one.
-                return ReadPicture{ReadShowPicture(file, encrypted, ShowControl->Preparer().FitBox()),
-                                   std::nullopt};
+                // Not read ahead: read here, the same way.
+                return ReadForShow(ReadRequest{next.file, next.partnerFile, encrypted,
+                                               ShowControl->Preparer().FitBox(), FillTarget(*ShowControl)});
             });
+            if (read.paired)
+                TakePartner(next);
             ShowControl->SetNextFill(std::move(read.fill));
             return std::move(read.picture);
         },
-        file);
+        next.file);
+}
+
+void TRunPelmoscreen::TakePartner(const Upcoming& next)
+{
+    // The partner was the order's next picture: it is taken now, as if shown on its own.
+    m_sequence.Next(static_cast<int32_t>(SaverSetting.PictureList.size()),
+                    [](int32_t n) { return platform::Rng().Next(n); });
+    m_pairedIndex = next.partnerIndex;
+    m_pairedFile = next.partnerFile;
+    UpdateCaption();
 }
 
 void TRunPelmoscreen::NextPicture()
@@ -279,17 +340,34 @@ void TRunPelmoscreen::NextPicture()
         if (!m_upcoming)
             ChooseUpcoming();
         const std::optional<Upcoming> next = std::exchange(m_upcoming, std::nullopt);
-        if (next && next->splash)
-            LoadUpcoming(next->file, false);
-        else if (next)
+        Upcoming shown{false, m_currentIndex, m_currentFile, -1, {}};
+        if (next && next->splash) {
+            LoadUpcoming(*next, false);
+        } else if (next) {
+            shown = *next;
             std::tie(m_currentIndex, m_currentFile) = std::tie(next->index, next->file);
+        }
+        m_pairedIndex = -1;
+        m_pairedFile.clear();
         if (!FileExists(m_currentFile))
             return;
         UpdateCaption();
-        LoadUpcoming(m_currentFile, SaverSetting.ImageEncrypt);
+        LoadUpcoming(shown, SaverSetting.ImageEncrypt);
     } catch (const std::exception&) {
         // The control keeps the picture it holds; the tick goes on.
     }
+}
+
+std::string TRunPelmoscreen::CaptionOf(const std::string& file) const
+{
+    const TSaverSetting& s = SaverSetting;
+    // Captions are keyed by the file name as it stands (effects strip brackets; captions do not).
+    // An encrypted picture's metadata is encrypted with it: such a saver has none to show.
+    const bool readable = !s.ImageEncrypt;
+    return CaptionTextOf(
+        s.CaptionSource, s.Captions.Find(ExtractFileName(file)), file,
+        [&file, readable] { return readable ? imaging::ReadPhotoMetadata(file) : imaging::PhotoMetadata{}; },
+        PhotoDateText);
 }
 
 void TRunPelmoscreen::UpdateCaption()
@@ -298,14 +376,8 @@ void TRunPelmoscreen::UpdateCaption()
     ShowControl->SetCaptionText({});
     if (s.CaptionForceHide || s.CaptionPosition == 0 || m_isPreview)
         return;
-    // Captions are keyed by the file name as it stands (effects strip brackets; captions do not).
-    // An encrypted picture's metadata is encrypted with it: such a saver has none to show.
-    const std::string file = m_currentFile;
-    const bool readable = !s.ImageEncrypt;
-    ShowControl->SetCaptionText(CaptionTextOf(
-        s.CaptionSource, s.Captions.Find(ExtractFileName(m_currentFile)), m_currentFile,
-        [&file, readable] { return readable ? imaging::ReadPhotoMetadata(file) : imaging::PhotoMetadata{}; },
-        PhotoDateText));
+    ShowControl->SetCaptionText(m_pairedFile.empty() ? CaptionOf(m_currentFile)
+                                                     : PairCaption(CaptionOf(m_currentFile), CaptionOf(m_pairedFile)));
     if (!ShowControl->CaptionText().empty())
         ShowControl->Refresh();
 }

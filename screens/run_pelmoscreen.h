@@ -10,6 +10,11 @@
 // runs; the control's OnComplete turns it on again, so a picture stays still for
 // ImageInterval seconds counted from the end of its transition.
 //
+// With PairPortraits, the picture after the one chosen is looked at too: when both are
+// portraits that fit side by side they show together, the second taken from the order as
+// if shown on its own; otherwise the second stays the next picture. With EveryMonitor each
+// monitor runs a driver of its own, placed among the others by its ShowPlace.
+//
 // The window owns the driver and paints the show control: its paint event calls
 // ShowControl->HandlePaint(update) and copies ShowControl->PaintBuffer(); its resize
 // calls ShowControl->HostResized(). The window outlives nothing it hosts: destroy the
@@ -27,16 +32,18 @@
 #include "config/saver_setting.h"
 #include "platform/control_host.h"
 #include "platform/timer.h"
+#include "screens/picture_sequence.h"
 #include "transitions/pelmoscreen.h"
 #include "transitions/picture_read_ahead.h"
 
 class TRunPelmoscreen {
 public:
     // Owner: the window the show runs in; Preview: true for the live preview (no captions,
-    // no background picture, every picture padded to the whole control). The timer runs
-    // when this returns: the first tick comes 100 ms later. An error while building is
-    // swallowed; the driver is then as far as it got.
-    TRunPelmoscreen(platform::ControlHost& Owner, bool Preview);
+    // no background picture, every picture padded to the whole control); Place: where
+    // the show stands among the monitors' shows. The timer runs when this returns: the
+    // first tick comes 100 ms later. An error while building is swallowed; the driver is
+    // then as far as it got.
+    TRunPelmoscreen(platform::ControlHost& Owner, bool Preview, ShowPlace Place = {});
     ~TRunPelmoscreen();
     TRunPelmoscreen(const TRunPelmoscreen&) = delete;
     TRunPelmoscreen& operator=(const TRunPelmoscreen&) = delete;
@@ -53,33 +60,45 @@ public:
 
     const std::string& CurrentFile() const { return m_currentFile; }
     int32_t CurrentIndex() const { return m_currentIndex; }
+    // The second portrait shown beside the current picture; -1 and empty when it shows alone.
+    int32_t PairedIndex() const { return m_pairedIndex; }
+    const std::string& PairedFile() const { return m_pairedFile; }
+    // Whether picture i of the list shows now or is about to (another monitor's show avoids it).
+    bool Shows(int32_t i) const;
     bool IsPreview() const { return m_isPreview; }
     bool FirstTick() const { return m_firstTick; }
 
 private:
     void NextPicture();
-    int32_t NextIndex(int32_t count);
     void StartTransition();
     TShowStyle ChooseEffect() const;
     bool SplashPending() const;
+    std::string CaptionOf(const std::string& file) const;
     void UpdateCaption();
     void ChooseUpcoming();
-    void LoadUpcoming(const std::string& file, bool encrypted);
-    std::string ReadKey(const std::string& file, bool encrypted) const;
 
     // The picture the next tick shows: chosen as soon as the transition before it ended
     // (the random order draws then, as no other draw comes between) and read in the
     // background meanwhile. A splash is shown as it is; a picture encrypted when the
-    // settings say so.
+    // settings say so. partner: the picture after it, read too to pair two portraits.
     struct Upcoming {
         bool splash = false;
         int32_t index = -1;
         std::string file;
+        int32_t partnerIndex = -1;
+        std::string partnerFile;
     };
+    void LoadUpcoming(const Upcoming& next, bool encrypted);
+    void TakePartner(const Upcoming& next);
+    std::string ReadKey(const Upcoming& next, bool encrypted) const;
+
+    PictureSequence m_sequence;
     std::optional<Upcoming> m_upcoming;
     PictureReadAhead m_readAhead;
     std::string m_currentFile;
     int32_t m_currentIndex = -1;
+    int32_t m_pairedIndex = -1;
+    std::string m_pairedFile;
     bool m_isPreview = false;
     bool m_firstTick = true;
 };
@@ -91,8 +110,3 @@ TShowSettings ShowSettingsOf(const TSaverSetting& settings, bool preview);
 // Draws the effect of a transition uniformly from the members 1..150 of the candidate set;
 // 0 (no effect) when the set has none.
 TShowStyle DrawEffect(const TEffectSet& candidates);
-
-// The random order's pick among count pictures: draw(count) gives 0..count-1. While the
-// pick repeats current (and there is more than one picture) it is drawn again, at most
-// 300 times; the last redraw stands even when it repeats.
-int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw);

@@ -17,10 +17,12 @@
 #include "imaging/picture.h"
 
 // What a read gives: the picture, and the blurred fill made from it when the show wants
-// one (see PictureFill).
+// one (see PictureFill); paired when the picture is two portraits side by side, the one
+// asked for and the one after it (see PortraitPair).
 struct ReadPicture {
     imaging::Picture picture;
     std::optional<Bitmap> fill;
+    bool paired = false;
 };
 
 class PictureReadAhead {

@@ -71,6 +71,8 @@ struct TShowSettings {
     // Beside a picture that does not cover the control lies its own blurred, darkened copy
     // instead of the colour or the background picture.
     bool BlurFill = false;
+    // Two portraits that fit side by side at the control's height show together.
+    bool PairPortraits = false;
     // A picture smaller than the control goes to a random place instead of the middle.
     bool RandomPosition = false;
     // The window leaves TransparentModeColor out when it copies the paint buffer.

@@ -33,6 +33,30 @@ std::optional<WindowSize> HostWindowSize(uint32_t window)
     return size;
 }
 
+std::optional<WindowPoint> HostWindowCentre(uint32_t window)
+{
+    xcb_connection_t* connection = XConnection();
+    if (!connection || window == 0)
+        return std::nullopt;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), &error);
+    std::free(error);
+    if (!geometry)
+        return std::nullopt;
+    const xcb_window_t root = geometry->root;
+    const auto x = static_cast<int16_t>(geometry->width / 2), y = static_cast<int16_t>(geometry->height / 2);
+    std::free(geometry);
+    error = nullptr;
+    xcb_translate_coordinates_reply_t* moved = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, x, y), &error);
+    std::free(error);
+    if (!moved)
+        return std::nullopt;
+    const WindowPoint centre{moved->dst_x, moved->dst_y};
+    std::free(moved);
+    return centre;
+}
+
 void WatchHostWindow(uint32_t window)
 {
     if (xcb_connection_t* connection = XConnection()) {

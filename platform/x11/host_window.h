@@ -16,6 +16,15 @@ struct WindowSize {
 // or no X11 display (another Qt platform, such as offscreen).
 std::optional<WindowSize> HostWindowSize(uint32_t window);
 
+struct WindowPoint {
+    int32_t x = 0;  // device pixels, from the root window's top-left corner
+    int32_t y = 0;
+};
+
+// The middle of the window on the screen (which monitor it lies on); nothing when there
+// is no such window or no X11 display.
+std::optional<WindowPoint> HostWindowCentre(uint32_t window);
+
 // Adds structure events of the window (resizes, destruction) to those this client hears,
 // without disturbing its owner's own.
 void WatchHostWindow(uint32_t window);

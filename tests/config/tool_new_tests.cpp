@@ -78,7 +78,8 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
              std::string("\"CaptionForceHide\": false"), std::string("\"CaptionPosition\": 3"),
              std::string("\"CaptionSource\": 3"), std::string("\"CaptionStyle\": 1"),
              std::string("\"CaptionScreenSize\": 30"),
-             std::string("\"BlurFill\": true"),
+             std::string("\"BlurFill\": true"), std::string("\"PairPortraits\": true"),
+             std::string("\"EveryMonitor\": true"),
              std::string("\"HideOrvaneText\": true"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
@@ -172,9 +173,24 @@ TEST_F(ToolNew, CaptionsCanBeLeftOff)
     for (const char* line : {"\"CaptionForceHide\": true", "\"CaptionPosition\": 3", "\"CaptionSource\": 3",
                              "\"CaptionStyle\": 1"})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
-    // --no-fill leaves the blurred copy beside a picture off.
-    ASSERT_EQ(Tool("new " + Quoted(savers) + " --name Plain --no-fill --pictures " + Quoted(root + "photos")).status, 0);
-    EXPECT_NE(Tool("settings " + Quoted(savers + "Plain")).out.find("\"BlurFill\": false"), std::string::npos);
+    // Each photo key's option leaves that key off and the others on.
+    const struct {
+        const char* option;
+        const char* off;
+    } kOptions[] = {{"--no-fill", "BlurFill"}, {"--no-pairs", "PairPortraits"}, {"--no-every-monitor", "EveryMonitor"}};
+    for (const auto& o : kOptions) {
+        const std::string name = std::string("Without ") + o.off;
+        ASSERT_EQ(Tool("new " + Quoted(savers) + " --name " + Quoted(name) + " " + o.option + " --pictures " +
+                       Quoted(root + "photos"))
+                      .status,
+                  0)
+            << o.option;
+        const std::string out = Tool("settings " + Quoted(savers + name)).out;
+        for (const auto& key : kOptions)
+            EXPECT_NE(out.find("\"" + std::string(key.off) + "\": " + (key.off == o.off ? "false" : "true")),
+                      std::string::npos)
+                << o.option << " " << key.off;
+    }
 }
 
 TEST_F(ToolNew, RefusesWhatItCannotDo)

@@ -364,6 +364,32 @@ TEST_F(DialogTest, CaptionPageEditsSourceStyleAndSize)
     EXPECT_EQ(Value("Caption", "Style"), "9");
 }
 
+// The photo keys' boxes show the file's values and write a key only when its box changed.
+TEST_F(DialogTest, PhotoBoxesWriteTheirKeysOnlyWhenChanged)
+{
+    const struct {
+        const char* box;
+        const char* key;
+    } kBoxes[] = {{"BlurFillCheck", "BlurFill"}, {"PairPortraitsCheck", "PairPortraits"},
+                  {"EveryMonitorCheck", "EveryMonitor"}};
+    Open("[Set]\nImageInterval=4\n");
+    for (const auto& b : kBoxes)
+        EXPECT_FALSE(Find<QCheckBox>(b.box)->isChecked()) << b.box;
+    form->_BtnOKClick();
+    for (const auto& b : kBoxes)
+        EXPECT_EQ(Value("Set", b.key), "<missing>") << b.key;
+
+    for (const auto& changed : kBoxes) {
+        Open("[Set]\nBlurFill=1\nPairPortraits=1\nEveryMonitor=1\n");
+        for (const auto& b : kBoxes)
+            EXPECT_TRUE(Find<QCheckBox>(b.box)->isChecked()) << b.box;
+        Find<QCheckBox>(changed.box)->click();
+        form->_BtnOKClick();
+        for (const auto& b : kBoxes)
+            EXPECT_EQ(Value("Set", b.key), b.key == changed.key ? "0" : "1") << changed.box << " " << b.key;
+    }
+}
+
 TEST_F(DialogTest, HeaderShowsAddressesAndOpensOnlyWebAndMailAddresses)
 {
     TDistributeConfigForm& f = Open("[Set]\nScrName=Sunset\nAuthor=Ann Lee\nWebsite=HTTP://www.sunset.example/saver\n");

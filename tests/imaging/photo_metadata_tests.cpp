@@ -30,6 +30,9 @@ const MetadataCase kCases[] = {
     {"title.webp", PhotoDate{2020, 8, 15, 10, 20, 0}, "\xC3\x89t\xC3\xA9 \xC3\xA0 Paris"},
     {"date-title.tif", PhotoDate{2018, 12, 24, 20, 0, 0}, "Christmas eve"},
     {"date.heic", PhotoDate{2022, 5, 6, 7, 8, 9}, ""},
+    // HEIF and AVIF: the EXIF item's date and the XMP item's title or description.
+    {"date-title.heic", PhotoDate{2023, 4, 1, 9, 30, 0}, "Cherry blossom"},
+    {"date-description.avif", PhotoDate{2024, 10, 31, 20, 15, 0}, "Lanterns by the river"},
     {"base.jpg", std::nullopt, ""},
 };
 
@@ -63,6 +66,19 @@ TEST(PhotoMetadata, DamagedOrMissingMetadataIsAbsent)
     for (size_t at = 2; at < 600; at += 3) {
         std::vector<uint8_t> bad = photo;
         bad[at] ^= 0x5A;
+        (void)ReadPhotoMetadata(bad);
+    }
+    // The HEIF path: the file cut anywhere gives the right values or none; a byte changed
+    // anywhere gives no crash.
+    const std::vector<uint8_t> heif = imaging_test::ReadFixture("metadata/date-title.heic");
+    for (size_t at = 0; at < heif.size(); at += 5) {
+        const PhotoMetadata m = ReadPhotoMetadata(std::span(heif.data(), at));
+        if (m.taken) {
+            EXPECT_EQ(*m.taken, (PhotoDate{2023, 4, 1, 9, 30, 0})) << at;
+        }
+        EXPECT_TRUE(m.title.empty() || m.title == "Cherry blossom") << at << " " << m.title;
+        std::vector<uint8_t> bad = heif;
+        bad[at] ^= 0xA5;
         (void)ReadPhotoMetadata(bad);
     }
     const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'};

@@ -106,6 +106,34 @@ TEST(ChooseShowLayout, PrimaryWithCoversOrOneSpanFromThePrimary)
     EXPECT_EQ(ChooseShowLayout({}, true).Window, TRect{});
 }
 
+// EveryMonitor: the primary's window and a show of its own on each other monitor, whatever
+// ImageSameMonitor says; one monitor stays one window.
+TEST(ChooseShowLayout, EveryMonitorGivesEachOtherMonitorItsOwnShow)
+{
+    const MonitorInfo primary{0, 0, 1024, 768}, right{1024, 0, 1280, 1024}, left{-800, 0, 800, 600};
+    for (const bool same : {false, true}) {
+        const ShowLayout l = ChooseShowLayout({primary, right, left}, same, true);
+        EXPECT_EQ(l.Window, (TRect{0, 0, 1024, 768})) << same;
+        EXPECT_TRUE(l.Covers.empty()) << same;
+        EXPECT_EQ(l.Shows, (std::vector<TRect>{TRect{1024, 0, 2304, 1024}, TRect{-800, 0, 0, 600}})) << same;
+    }
+    const ShowLayout one = ChooseShowLayout({primary}, false, true);
+    EXPECT_TRUE(one.Shows.empty() && one.Covers.empty());
+}
+
+// Which monitor an xscreensaver window lies on, by its middle.
+TEST(MonitorAt, TheMonitorHoldingThePointElseTheNearest)
+{
+    const std::vector<MonitorInfo> monitors{{0, 0, 1024, 768}, {1024, 0, 1280, 1024}, {-800, 0, 800, 600}};
+    const struct {
+        int32_t x, y, index;
+    } cases[] = {{512, 384, 0},  {1023, 767, 0}, {1024, 0, 1}, {1664, 512, 1}, {-400, 300, 2},
+                 {-1, 0, 2},     {3000, 500, 1}, {500, 900, 0}, {-900, 700, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MonitorAt(monitors, c.x, c.y), c.index) << c.x << "," << c.y;
+    EXPECT_EQ(MonitorAt({}, 0, 0), -1);
+}
+
 TEST(ParseWindowId, DecimalOrHexWindowIdsOnly)
 {
     struct Case {
