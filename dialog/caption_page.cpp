@@ -3,10 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -61,31 +59,26 @@ TCaptionPage::TCaptionPage(QWidget* parent) : QWidget(parent)
     CaptionSizeEdit->setSuffix(QString::fromUtf8(" \xE2\x80\xB0 of the screen"));  // per mille
     CaptionSizeEdit->setToolTip("The letters' height in thousandths of the screen's height: 30 is 3 %");
 
-    auto* photos = new QGroupBox("Photos", this);
-    photos->setObjectName("PhotosGroup");
-    BlurFillCheck = Check(photos, "BlurFillCheck", "Blurred copy beside a picture",
+    BlurFillCheck = Check(this, "BlurFillCheck", "Blurred copy beside a picture",
                           "The space beside a picture that does not fill the screen shows its own copy, "
                           "enlarged, blurred and darkened");
-    PairPortraitsCheck = Check(photos, "PairPortraitsCheck", "Two portraits side by side",
+    PairPortraitsCheck = Check(this, "PairPortraitsCheck", "Two portraits side by side",
                                "When the next two pictures are portraits that fit next to each other, "
                                "they show together");
-    EveryMonitorCheck = Check(photos, "EveryMonitorCheck", "A show of its own on every monitor",
+    EveryMonitorCheck = Check(this, "EveryMonitorCheck", "A show of its own on every monitor",
                               "Each monitor shows its own pictures, starting at a different one, "
                               "instead of a copy of the first monitor's");
-    auto* photoRows = new QVBoxLayout(photos);
-    photoRows->addWidget(BlurFillCheck);
-    photoRows->addWidget(PairPortraitsCheck);
-    photoRows->addWidget(EveryMonitorCheck);
 
-    auto* page = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    // One layout for the whole page, without nested widgets: the form lays the page out
+    // before it is first shown.
+    auto* form = new QFormLayout(this);
     form->addRow("Place:", CaptionPositionCb);
     form->addRow("Text:", CaptionSourceCb);
     form->addRow("Style:", CaptionStyleCb);
     form->addRow("Size:", CaptionSizeEdit);
-    page->addLayout(form);
-    page->addWidget(photos);
-    page->addStretch(1);
+    form->addRow("Photos:", BlurFillCheck);
+    form->addRow(QString(), PairPortraitsCheck);
+    form->addRow(QString(), EveryMonitorCheck);
 }
 
 void TCaptionPage::Load(const TSaverSetting& s)

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog's page "Captions": where a picture's caption goes, where its words come from,
-// how it stands out from the photo and how large it is, and below, in "Photos", the keys
-// for the space beside a picture and for several monitors. Its controls carry object names
+// how it stands out from the photo and how large it is, and below, under "Photos", the keys
+// for the space beside a picture, portraits and several monitors. Its controls carry object names
 // (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb, CaptionSizeEdit, BlurFillCheck,
 // PairPortraitsCheck, EveryMonitorCheck). GUI thread only.
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
     // Stores the words, style and size; the place is the form's to store, as it depends
     // on the "Show Image Caption" box.
     void StoreLook(TSaverSetting& s) const;
-    // Stores the boxes of "Photos".
+    // Stores the boxes under "Photos".
     void StorePhotoKeys(TSaverSetting& s) const;
 
     QComboBox* CaptionPositionCb = nullptr;

@@ -205,4 +205,9 @@ void TDistributeConfigForm::CreateComponents()
             child->setFont(child->parentWidget()->font());
     }
     setStyleSheet(FlatStyleSheet());
+    // The page of captions and photo keys places its controls with a layout, which would run
+    // when the page is first shown: run it now on the pages' area, so that every control has
+    // its size from the start, as on the classic pages.
+    CaptionSheet->resize(PageControl1->contentsRect().size());
+    CaptionSheet->layout()->setGeometry(CaptionSheet->rect());
 }

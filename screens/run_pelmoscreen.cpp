@@ -266,7 +266,11 @@ void TRunPelmoscreen::ChooseUpcoming()
     try {
         const std::vector<std::string>& list = SaverSetting.PictureList;
         Upcoming next;
-        if (SplashPending()) {
+        if (m_upcoming) {
+            // A transition ended again before the tick (the window shown anew): the picture
+            // stays chosen, so the order skips none.
+            next = *m_upcoming;
+        } else if (SplashPending()) {
             next.splash = true;
             next.file = SaverSetting.SplashImage;
         } else if (!list.empty()) {

@@ -4,7 +4,8 @@
 # platform (no X server there), stays without input, and one key ends it within 0.5 s, in
 # three starts out of three; its settings dialog opens there too. With Xwayland offered, the show still draws natively and
 # Xwayland is never started; with two outputs at scale 2 the show covers one and a copy
-# the other, in device pixels; a portrait on a 1920 x 1080 screen fills its height, on
+# the other, in device pixels; with EveryMonitor (as new writes it) each of two outputs shows a
+# photo of its own; a portrait on a 1920 x 1080 screen fills its height, on
 # Wayland as on X11. With a pointer on the seat (e2e/wayland/virtual_pointer.c) the cursor
 # is hidden over the show, a click ends it, 15 moves do not and more than 20 do. /p and xscreensaver's window say they are X11 features;
 # with no display at all, one message names both WAYLAND_DISPLAY and DISPLAY.
@@ -152,6 +153,37 @@ check "the show did not start Xwayland" eval '! wl_xwayland_running'
 check "with Xwayland one key ends the show within 0.5 s, exit code 0" key_ends_show
 stop_saver
 
+stop_sway
+
+# --- every monitor its own show (EveryMonitor=1, as new writes it): two photos, two outputs,
+# each output shows a photo of its own ------------------------------------------------------
+mkdir -p "$wl_home/Two"
+convert -size 800x600 xc:"#$red" "$wl_home/Two/red.png"
+convert -size 800x600 xc:"#$green" "$wl_home/Two/green.png"
+"$build/imagesaver-tool" new "$wl_home" --name Monitors --pictures "$wl_home/Two" --program "$installed" \
+    >"$work/new-monitors.log" 2>&1 || fail "imagesaver-tool new: $(cat "$work/new-monitors.log")"
+chmod -R a+rX "$wl_home/Two" "$wl_home/Monitors.002"
+# each_output_its_own_photo: within 20 s the middles of the two outputs show the two photos,
+# one each.
+each_output_its_own_photo() {
+    local _ shown=""
+    for _ in $(seq 40); do
+        if wl_screenshot "$work/monitors.png"; then
+            shown=$(pixels "$work/monitors.png" 400,300 1200,300)
+            case "$shown" in
+            "$red $green" | "$green $red") echo "    the outputs show $shown"; return 0 ;;
+            esac
+        fi
+        sleep 0.5
+    done
+    echo "    the outputs show $shown" >&2
+    return 1
+}
+start_sway 800x600 --outputs 2 || fail "no Wayland compositor with two outputs"
+start_saver "${as_user[@]}" "$wl_home/Monitors" /s
+check "EveryMonitor: each of two outputs shows a photo of its own" each_output_its_own_photo
+check "EveryMonitor: one key ends both shows, exit code 0" eval 'wl_key x && wait_exit 10 0'
+stop_saver
 stop_sway
 
 # --- a portrait on a 1920 x 1080 screen, on Wayland and on X11 (Xwayland, sway managing the

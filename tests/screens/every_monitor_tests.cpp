@@ -28,16 +28,16 @@ constexpr int kScreenW = 320, kScreenH = 240;
 
 // Counts what the music asks of the media player.
 struct CountingPlayers final : platform::MediaPlayerFactory {
-    struct Player final : TMediaPlayer {
+    struct Player final : platform::TMediaPlayer {
         explicit Player(int& plays) : m_plays(plays) {}
         void Open() override {}
         void Close() override {}
         void Play() override { ++m_plays; }
         void Stop() override {}
-        TMPModes Mode() override { return mpPlaying; }
+        platform::TMPModes Mode() override { return platform::mpPlaying; }
         int& m_plays;
     };
-    std::unique_ptr<TMediaPlayer> Create() override { return std::make_unique<Player>(plays); }
+    std::unique_ptr<platform::TMediaPlayer> Create() override { return std::make_unique<Player>(plays); }
     int plays = 0;
 };
 
