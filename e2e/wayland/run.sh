@@ -163,15 +163,18 @@ convert -size 800x600 xc:"#$green" "$wl_home/Two/green.png"
 "$build/imagesaver-tool" new "$wl_home" --name Monitors --pictures "$wl_home/Two" --program "$installed" \
     >"$work/new-monitors.log" 2>&1 || fail "imagesaver-tool new: $(cat "$work/new-monitors.log")"
 chmod -R a+rX "$wl_home/Two" "$wl_home/Monitors.002"
-# each_output_its_own_photo: within 20 s the middles of the two outputs show the two photos,
-# one each.
+# each_output_its_own_photo: within 20 s each output shows one of the two photos whole (its
+# corners and middle, not a transition half-way), and the two outputs different ones.
 each_output_its_own_photo() {
     local _ shown=""
     for _ in $(seq 40); do
         if wl_screenshot "$work/monitors.png"; then
-            shown=$(pixels "$work/monitors.png" 400,300 1200,300)
+            shown=$(pixels "$work/monitors.png" 0,0 799,599 400,300 800,0 1599,599 1200,300)
             case "$shown" in
-            "$red $green" | "$green $red") echo "    the outputs show $shown"; return 0 ;;
+            "$red $red $red $green $green $green" | "$green $green $green $red $red $red")
+                echo "    the outputs show $shown"
+                return 0
+                ;;
             esac
         fi
         sleep 0.5
