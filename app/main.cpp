@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    platform::linux_impl::ReturnLargeBlocksToSystem();
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
     platform_sdl::InstallSdlMediaPlayers();

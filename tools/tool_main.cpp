@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/linux/linux_services.h"
 #include "tools/command.h"
 
 static int Usage(FILE* out)
@@ -18,6 +19,7 @@ static int Usage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    platform::linux_impl::ReturnLargeBlocksToSystem();
     if (argc < 2)
         return Usage(stderr);
     std::string name = argv[1];

@@ -76,4 +76,9 @@ private:
 // the GUI thread and the registry (config/ini_registry.h) stay.
 void InstallLinuxServices();
 
+// Blocks of 1 MB and more (pictures, decoders' planes) are given back to the system when
+// freed rather than kept in the heap, so that the peak is what lies in memory at once and
+// not what ever did. Called first thing at start, before other threads exist.
+void ReturnLargeBlocksToSystem();
+
 }  // namespace platform::linux_impl
