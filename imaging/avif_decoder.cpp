@@ -118,6 +118,37 @@ void ConvertInBands(const avifImage& image, bool alpha, PictureBuilder& builder)
     }
 }
 
+// What the decoded picture takes before any conversion: dav1d's planes at the coded depth,
+// which no AV1 decoder can hand out in parts. It is known from the file's codec
+// configuration before anything is decoded, and it is most of the cost: a flat 10000 x
+// 10000 picture coded 4:4:4 in 2 KB took 350 MB to show in a box, 637 MB at full size.
+// Up to kFreePlaneBytes (a 4:2:0 picture of the size limit, whose decode for a show stays
+// near 200 MB) any file may claim; beyond, the file must hold a byte for every 256 bytes
+// of planes, so that a file under 1 MB stays near 256 MB for a show, while photos pass (a
+// 6000 x 4000 one coded 4:4:4 by avifenc takes a byte for 52 pixels, a 100-megapixel one
+// at that rate 1.9 MB where 10-bit 4:4:4 samples ask for 1.7 MB).
+constexpr int64_t kFreePlaneBytes = 160'000'000;
+constexpr int64_t kPlaneBytesPerByte = 256;
+
+void CheckBytesForPlanes(const avifDecoder& decoder, size_t bytes)
+{
+    const avifImage& image = *decoder.image;
+    // Quarter samples a pixel over the chroma planes, by format.
+    int chroma = 0;
+    switch (image.yuvFormat) {
+    case AVIF_PIXEL_FORMAT_YUV444: chroma = 8; break;
+    case AVIF_PIXEL_FORMAT_YUV422: chroma = 4; break;
+    case AVIF_PIXEL_FORMAT_YUV420: chroma = 2; break;
+    default: break;
+    }
+    const int quarters = 4 + chroma + (decoder.alphaPresent ? 4 : 0);
+    const int64_t sampleBytes = image.depth > 8 ? 2 : 1;
+    const int64_t planes = static_cast<int64_t>(image.width) * image.height * quarters / 4 * sampleBytes;
+    if (planes > kFreePlaneBytes + kPlaneBytesPerByte * static_cast<int64_t>(bytes))
+        Fail("Invalid AVIF data: too short for a " + std::to_string(image.width) + " x " +
+             std::to_string(image.height) + " picture of " + std::to_string(image.depth) + "-bit samples");
+}
+
 }  // namespace
 
 bool SniffAvif(std::span<const uint8_t> data) { return IsoHasBrand(data, {"avif", "avis"}); }
@@ -143,6 +174,7 @@ Picture DecodeAvif(const DecodeSource& source)
     ViewGuard view;
     CheckPictureSize("AVIF", decoder->image->width, decoder->image->height);
     CheckIsoBytesForPicture("AVIF", decoder->image->width, decoder->image->height, source.data.size());
+    CheckBytesForPlanes(*decoder, source.data.size());
     result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
         FailAvif(result);

@@ -326,6 +326,22 @@ def jxl_lossless(width=10000, height=10000):
             return f.read()
 
 
+def avif_flat(chroma, width=10000, height=10000):
+    """A flat picture avifenc codes in 2 KB whatever its size; chroma is 444 or 420."""
+    planes = 3 if chroma == "444" else 1.5
+    with tempfile.TemporaryDirectory() as scratch:
+        y4m = os.path.join(scratch, "flat.y4m")
+        with open(y4m, "wb") as f:
+            f.write(b"YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C%s XCOLORRANGE=FULL\nFRAME\n" % (
+                width, height, b"444" if chroma == "444" else b"420jpeg"))
+            f.write(bytes([120]) * (width * height))
+            f.write(bytes([140]) * int(width * height * (planes - 1)))
+        out = os.path.join(scratch, "out.avif")
+        subprocess.run(["avifenc", "-j", "2", "-s", "8", y4m, out], check=True, capture_output=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+
 # name: (writer, what it shows)
 FILES = {
     "psp-shared-stream.psp": (psp_shared_stream, "1 x 100M padded rows, channels sharing one deflate stream"),
@@ -344,6 +360,8 @@ FILES = {
     "webp-one-frame.webp": (webp_one_frame_animation, "one-frame animated WebP, 10000 x 10000"),
     "jpeg-progressive-tiny.jpg": (jpeg_progressive_tiny, "progressive JPEG header claiming 10000 x 10000"),
     "jxl-lossless.jxl": (jxl_lossless, "lossless JPEG XL, 10000 x 10000"),
+    "avif-flat-444.avif": (lambda: avif_flat("444"), "flat 10000 x 10000 AVIF, 4:4:4, 2 KB"),
+    "avif-flat-420.avif": (lambda: avif_flat("420"), "flat 10000 x 10000 AVIF, 4:2:0, 2 KB"),
 }
 
 
@@ -366,6 +384,7 @@ FIXTURES = {
     "bmp-rle8-tiny.bmp": (bmp_rle8_tiny, "10000 x 10000 run-length bitmap of 6 bytes"),
     "gif-small-frame.gif": (gif_small_frame_big_screen, "1 x 1 frame on a 10000 x 10000 screen"),
     "tiff-float-big-claim.tif": (lambda: tiff_float_big_claim(10000, 3000), "float in 16-byte deflate strips"),
+    "avif-flat-444.avif": (lambda: avif_flat("444"), "flat 10000 x 10000 AVIF, 4:4:4, 2 KB"),
 }
 
 

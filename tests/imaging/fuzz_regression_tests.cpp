@@ -53,6 +53,8 @@ TEST(FuzzRegression, CraftedCostlyFilesAreRefusedBeforeTheCost)
         {"bmp-rle8-tiny.bmp", "bmp", "Truncated BMP data"},
         // A 1 x 1 image on a 10000 x 10000 logical screen.
         {"gif-small-frame.gif", "gif", "logical screen far larger"},
+        // A flat 10000 x 10000 AVIF coded 4:4:4 in 2 KB: dav1d's planes alone are 300 MB.
+        {"avif-flat-444.avif", "avif", "too short for a 10000 x 10000 picture of 8-bit samples"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
