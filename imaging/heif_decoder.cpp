@@ -3,6 +3,7 @@
 // orientation, which is then applied; with them the EXIF value only describes the
 // picture as stored and is left alone, so the picture turns once.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,42 @@ int ExifOrientationOf(const heif_image_handle* handle)
     return ExifItemOrientation(item);
 }
 
+// The decoded picture's rows: one interleaved plane, or a plane for each channel (grey
+// serving red, green and blue alike), all of 8-bit samples and of one size.
+struct PlaneRows {
+    bool interleaved = false;
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    int32_t width = 0, height = 0;
+};
+
+PlaneRows PlanesOf(const heif_image* image, int channels)
+{
+    static constexpr heif_channel kRgb[4] = {heif_channel_R, heif_channel_G, heif_channel_B, heif_channel_Alpha};
+    static constexpr heif_channel kGrey[4] = {heif_channel_Y, heif_channel_Y, heif_channel_Y, heif_channel_Alpha};
+    static constexpr heif_channel kInterleaved[1] = {heif_channel_interleaved};
+    const heif_chroma chroma = heif_image_get_chroma_format(image);
+    const bool grey = heif_image_get_colorspace(image) == heif_colorspace_monochrome;
+    PlaneRows rows;
+    rows.interleaved = chroma == heif_chroma_interleaved_RGB || chroma == heif_chroma_interleaved_RGBA;
+    const std::span<const heif_channel> wanted = rows.interleaved ? std::span<const heif_channel>(kInterleaved)
+                                                 : grey ? std::span<const heif_channel>(kGrey).first(channels)
+                                                        : std::span<const heif_channel>(kRgb).first(channels);
+    if (!rows.interleaved && !grey && chroma != heif_chroma_444)
+        Fail("Invalid HEIF data: no picture");
+    rows.width = heif_image_get_width(image, wanted[0]);
+    rows.height = heif_image_get_height(image, wanted[0]);
+    const int minimum = rows.interleaved ? rows.width * channels : rows.width;
+    for (size_t c = 0; c < wanted.size(); ++c) {
+        rows.planes[c] = heif_image_get_plane_readonly(image, wanted[c], &rows.strides[c]);
+        if (!rows.planes[c] || rows.width <= 0 || rows.strides[c] < minimum ||
+            heif_image_get_bits_per_pixel(image, wanted[c]) != (rows.interleaved ? 8 * channels : 8) ||
+            heif_image_get_width(image, wanted[c]) != rows.width || heif_image_get_height(image, wanted[c]) != rows.height)
+            Fail("Invalid HEIF data: no picture");
+    }
+    return rows;
+}
+
 }  // namespace
 
 bool SniffHeif(std::span<const uint8_t> data)
@@ -75,23 +112,41 @@ Picture DecodeHeif(const DecodeSource& source)
     CheckPictureSize("HEIF", width, height);
     CheckIsoBytesForPicture("HEIF", width, height, source.data.size());
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    // libheif turns what it decodes into planes, red, green and blue or grey alone (and
+    // coverage), and makes any other layout as a copy of those. Of 8-bit samples the planes
+    // are taken as they are and interleaved a row at a time, which spares a whole copy of
+    // the picture; deeper ones are left to libheif's own reduction to 8 bits.
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ||
+                      heif_image_handle_get_chroma_bits_per_pixel(handle.get()) > 8;
     heif_image* rawImage = nullptr;
-    Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
+    Check(heif_decode_image(handle.get(), &rawImage, deep ? heif_colorspace_RGB : heif_colorspace_undefined,
+                            !deep                 ? heif_chroma_undefined
+                            : alpha ? heif_chroma_interleaved_RGBA
+                                    : heif_chroma_interleaved_RGB,
+                            nullptr));
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
-    int stride = 0;
-    const uint8_t* rows = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!rows || stride <= 0)
-        Fail("Invalid HEIF data: no picture");
-    // The decoded size, which the copy relies on, rather than what the container claimed.
+    const int channels = alpha ? 4 : 3;
+    const PlaneRows rows = PlanesOf(image.get(), channels);
     const bool turned = IsoHasItemProperty(source.data, "irot") || IsoHasItemProperty(source.data, "imir");
     const int orientation = turned ? 1 : ExifOrientationOf(handle.get());
-    PictureBuilder builder("HEIF",
-                           RowShape{heif_image_get_width(image.get(), heif_channel_interleaved),
-                                    heif_image_get_height(image.get(), heif_channel_interleaved), alpha, orientation},
-                           source.fit);
-    for (int32_t y = 0, h = heif_image_get_height(image.get(), heif_channel_interleaved); y < h; ++y)
-        builder.AddRow(rows + static_cast<size_t>(y) * stride, alpha ? 4 : 3, ChannelOrder::Rgb);
+    PictureBuilder builder("HEIF", RowShape{rows.width, rows.height, alpha, orientation}, source.fit);
+    std::vector<uint8_t> row(rows.interleaved ? 0 : static_cast<size_t>(rows.width) * channels);
+    for (int32_t y = 0; y < rows.height; ++y) {
+        if (!builder.WantsNextRow()) {
+            builder.AddRow(nullptr, channels, ChannelOrder::Rgb);
+            continue;
+        }
+        if (rows.interleaved) {
+            builder.AddRow(rows.planes[0] + static_cast<size_t>(y) * rows.strides[0], channels, ChannelOrder::Rgb);
+            continue;
+        }
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* in = rows.planes[c] + static_cast<size_t>(y) * rows.strides[c];
+            for (int32_t x = 0; x < rows.width; ++x)
+                row[static_cast<size_t>(x) * channels + c] = in[x];
+        }
+        builder.AddRow(row.data(), channels, ChannelOrder::Rgb);
+    }
     return builder.Finish();
 }
 
