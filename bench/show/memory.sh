@@ -36,11 +36,19 @@ if [ ! -f "$photos/photo.avif" ]; then
         convert photo.ppm -quality 92 photo.jpg
         convert photo.ppm -compress lzw photo.tif
         cwebp -quiet -q 85 photo.ppm -o photo.webp
-        cjxl photo.png photo.jxl -d 1.5 >/dev/null 2>&1
+        cjxl photo.png photo.jxl -d 0.1 >/dev/null 2>&1
         heif-enc -q 60 photo.png -o photo.heic >/dev/null
         avifenc -j 2 -s 8 photo.png photo.avif >/dev/null
         rm -f photo.ppm
     )
+fi
+
+# The plasma is smoother than a camera's photo: at a usual distance cjxl codes it in 0.7 MB,
+# which JPEG XL's rule of a byte for every 8 pixels beyond 4 megapixels refuses, and the row
+# would measure the refusal. Coded finer (5 MB), it is decoded as a photo is. A folder made
+# before keeps its other photos.
+if [ "$(stat -c %s "$photos/photo.jxl")" -lt 2600000 ]; then
+    cjxl "$photos/photo.png" "$photos/photo.jxl" -d 0.1 >/dev/null 2>&1
 fi
 
 # peak_kb <pid> <seconds>: the process's peak resident size after that long, in kB.
