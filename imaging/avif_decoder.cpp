@@ -118,19 +118,19 @@ void ConvertInBands(const avifImage& image, bool alpha, PictureBuilder& builder)
     }
 }
 
-// What the decoded picture takes before any conversion: dav1d's planes at the coded depth,
-// which no AV1 decoder can hand out in parts. It is known from the file's codec
-// configuration before anything is decoded, and it is most of the cost: a flat 10000 x
-// 10000 picture coded 4:4:4 in 2 KB took 350 MB to show in a box, 637 MB at full size.
-// Up to kFreePlaneBytes (a 4:2:0 picture of the size limit, whose decode for a show stays
-// near 200 MB) any file may claim; beyond, the file must hold a byte for every 256 bytes
-// of planes, so that a file under 1 MB stays near 256 MB for a show, while photos pass (a
-// 6000 x 4000 one coded 4:4:4 by avifenc takes a byte for 52 pixels, a 100-megapixel one
-// at that rate 1.9 MB where 10-bit 4:4:4 samples ask for 1.7 MB).
-constexpr int64_t kFreePlaneBytes = 160'000'000;
-constexpr int64_t kPlaneBytesPerByte = 256;
+// What a picture costs to decode: dav1d's planes at the coded depth, which no AV1 decoder
+// hands out in parts, and the picture made of them, at full size when it is read whole.
+// Both are known from the file's codec configuration before anything is decoded. AV1
+// codes a flat picture in next to nothing: 10000 x 10000 in 2 KB, which took 350 MB
+// (4:4:4) or 197 MB (4:2:0) to show in a box and 637 or 477 MB at full size. Up to
+// kFreeBytes (a 24-megapixel photo at 4:4:4 takes 144 MB) any file may claim; beyond, the
+// file must hold a byte for every 256 bytes of that cost, so that a file under 1 MB stays
+// within 256 MB, while photos pass: a 100-megapixel picture asks a byte for 63 pixels at
+// 8-bit 4:4:4 (36 at 10-bit), and a smooth 6000 x 4000 photo took avifenc a byte for 52.
+constexpr int64_t kFreeBytes = 192'000'000;
+constexpr int64_t kCostPerByte = 256;
 
-void CheckBytesForPlanes(const avifDecoder& decoder, size_t bytes)
+void CheckBytesForCost(const avifDecoder& decoder, size_t bytes)
 {
     const avifImage& image = *decoder.image;
     // Quarter samples a pixel over the chroma planes, by format.
@@ -141,10 +141,10 @@ void CheckBytesForPlanes(const avifDecoder& decoder, size_t bytes)
     case AVIF_PIXEL_FORMAT_YUV420: chroma = 2; break;
     default: break;
     }
-    const int quarters = 4 + chroma + (decoder.alphaPresent ? 4 : 0);
-    const int64_t sampleBytes = image.depth > 8 ? 2 : 1;
-    const int64_t planes = static_cast<int64_t>(image.width) * image.height * quarters / 4 * sampleBytes;
-    if (planes > kFreePlaneBytes + kPlaneBytesPerByte * static_cast<int64_t>(bytes))
+    const int64_t pixels = static_cast<int64_t>(image.width) * image.height;
+    const int64_t planes = pixels * (4 + chroma + (decoder.alphaPresent ? 4 : 0)) / 4 * (image.depth > 8 ? 2 : 1);
+    const int64_t picture = pixels * (decoder.alphaPresent ? 4 : 3);
+    if (planes + picture > kFreeBytes + kCostPerByte * static_cast<int64_t>(bytes))
         Fail("Invalid AVIF data: too short for a " + std::to_string(image.width) + " x " +
              std::to_string(image.height) + " picture of " + std::to_string(image.depth) + "-bit samples");
 }
@@ -174,7 +174,7 @@ Picture DecodeAvif(const DecodeSource& source)
     ViewGuard view;
     CheckPictureSize("AVIF", decoder->image->width, decoder->image->height);
     CheckIsoBytesForPicture("AVIF", decoder->image->width, decoder->image->height, source.data.size());
-    CheckBytesForPlanes(*decoder, source.data.size());
+    CheckBytesForCost(*decoder, source.data.size());
     result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
         FailAvif(result);

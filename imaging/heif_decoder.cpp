@@ -118,12 +118,10 @@ Picture DecodeHeif(const DecodeSource& source)
     // the picture; deeper ones are left to libheif's own reduction to 8 bits.
     const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ||
                       heif_image_handle_get_chroma_bits_per_pixel(handle.get()) > 8;
+    const heif_chroma interleaved = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
     heif_image* rawImage = nullptr;
     Check(heif_decode_image(handle.get(), &rawImage, deep ? heif_colorspace_RGB : heif_colorspace_undefined,
-                            !deep                 ? heif_chroma_undefined
-                            : alpha ? heif_chroma_interleaved_RGBA
-                                    : heif_chroma_interleaved_RGB,
-                            nullptr));
+                            deep ? interleaved : heif_chroma_undefined, nullptr));
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     const int channels = alpha ? 4 : 3;
     const PlaneRows rows = PlanesOf(image.get(), channels);

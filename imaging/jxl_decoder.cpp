@@ -3,6 +3,7 @@
 // never closed: when the decoder asks for more, the file has ended early.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,15 +60,27 @@ public:
     {
     }
 
+    // libjxl's callback, which must not throw through the library: a failure (memory) is
+    // kept for Flush, and what comes after it is dropped.
     static void Take(void* self, size_t x, size_t y, size_t count, const void* pixels)
     {
-        static_cast<BandedRows*>(self)->Put(x, y, count, static_cast<const float*>(pixels));
+        auto* rows = static_cast<BandedRows*>(self);
+        try {
+            rows->Put(x, y, count, static_cast<const float*>(pixels));
+        } catch (...) {
+            std::lock_guard lock(rows->m_mutex);
+            if (!rows->m_failure)
+                rows->m_failure = std::current_exception();
+        }
     }
 
-    // The bands libjxl left unfinished (a damaged file), their missing pixels black.
+    // After the picture: the bands libjxl left unfinished (a damaged file) with their
+    // missing pixels black, or the failure that stopped the rows.
     void Flush()
     {
         std::lock_guard lock(m_mutex);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         while (!m_bands.empty())
             Hand(m_bands.begin());
     }
@@ -90,7 +103,7 @@ private:
         uint8_t* out = nullptr;
         {
             std::lock_guard lock(m_mutex);
-            if (index < m_next)
+            if (index < m_next || m_failure)
                 return;
             Band& band = m_bands[index];
             if (band.rows.empty())
@@ -130,6 +143,7 @@ private:
     std::mutex m_mutex;
     std::map<int32_t, Band> m_bands;  // by index, top to bottom
     int32_t m_next = 0;               // the next band for the builder
+    std::exception_ptr m_failure;
 };
 
 }  // namespace

@@ -336,6 +336,70 @@ TEST(ModernFormats, AvifGridIsReadWhole)
     EXPECT_EQ(picture.Pixels.Height(), 64);
 }
 
+// libjxl hands a picture out in pieces of rows, group by group from several threads at
+// once, which are gathered into bands for the builder: a lossless picture of several groups
+// each way (and of a last band and group cut short) comes out as its source, with or
+// without coverage, whole and fitted into a box.
+TEST(ModernFormats, JxlOfManyGroupsComesOutAsItsSource)
+{
+    if (std::system("command -v cjxl >/dev/null && command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "cjxl or convert is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "jxl-groups";
+    std::filesystem::create_directories(dir);
+    const std::string command = "cd '" + dir.string() +
+                                "' && convert -seed 3 -size 600x301 plasma:fractal PNG24:o.png"
+                                " && convert o.png -alpha set -channel A -fx 'i/w' PNG32:a.png"
+                                " && cjxl -d 0 o.png o.jxl >/dev/null 2>&1 && cjxl -d 0 a.png a.jxl >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"o", "a"}) {
+        SCOPED_TRACE(name);
+        const Picture source = LoadPicture(dir / (std::string(name) + ".png"));
+        const Picture decoded = LoadPicture(dir / (std::string(name) + ".jxl"));
+        ASSERT_EQ(decoded.Width(), 600);
+        ASSERT_EQ(decoded.Height(), 301);
+        EXPECT_TRUE(decoded.Pixels == source.Pixels);
+        EXPECT_EQ(decoded.Alpha, source.Alpha);
+        const FitBox box{200, 100, FitScaling::Smooth};
+        EXPECT_TRUE(LoadPicture(dir / (std::string(name) + ".jxl"), box).Pixels ==
+                    LoadPicture(dir / (std::string(name) + ".png"), box).Pixels);
+    }
+}
+
+// A grey HEIF comes out of libheif as one plane of grey (and one of coverage), which serves
+// red, green and blue alike.
+TEST(ModernFormats, GreyHeifIsReadAsGrey)
+{
+    if (std::system("command -v heif-enc >/dev/null && command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "heif-enc or convert is not installed";
+    const auto dir = std::filesystem::path(TEST_BINARY_DIR) / "imaging-modern" / "heif-grey";
+    std::filesystem::create_directories(dir);
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && convert -seed 4 -size 64x64 plasma:fractal -colorspace gray -type Grayscale -depth 8 g.png"
+        " && convert g.png -alpha set -channel A -fx 'i/w' -type GrayscaleAlpha -depth 8 ga.png"
+        " && heif-enc -q 95 g.png -o g.heic >/dev/null && heif-enc -q 95 ga.png -o ga.heic >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"g", "ga"}) {
+        SCOPED_TRACE(name);
+        const Picture source = LoadPicture(dir / (std::string(name) + ".png"));
+        const Picture decoded = LoadPicture(dir / (std::string(name) + ".heic"));
+        ASSERT_EQ(decoded.Width(), 64);
+        ASSERT_EQ(decoded.Height(), 64);
+        ASSERT_EQ(decoded.HasAlpha(), source.HasAlpha());
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const TColor got = decoded.Pixels.Pixel(x, y);
+                const int grey = static_cast<int>(got & 0xFF);
+                ASSERT_EQ(got, RGB(grey, grey, grey)) << x << "," << y;
+                ASSERT_NEAR(grey, static_cast<int>(source.Pixels.Pixel(x, y) & 0xFF), 12) << x << "," << y;
+                if (source.HasAlpha()) {
+                    const size_t at = static_cast<size_t>(y * 64 + x);
+                    ASSERT_NEAR(decoded.Alpha[at], source.Alpha[at], 12) << x << "," << y;
+                }
+            }
+    }
+}
+
 namespace {
 
 // A VP8L header's size: 14 bits each for width - 1 and height - 1 after the signature byte.
