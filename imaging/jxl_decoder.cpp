@@ -31,17 +31,25 @@ bool SniffJxl(std::span<const uint8_t> data)
 namespace {
 
 // A JPEG XL picture can be coded in next to nothing (a flat one in a few bytes whatever its
-// size), and libjxl still spends several bytes a pixel and seconds on a large one: a
-// losslessly coded picture costs some 18 bytes a pixel in all, so that 12 megapixels take
-// about 230 MB. Up to kFreePixels (a screen's worth and more) any file may claim; beyond,
-// the file must hold a byte for every 8 pixels (a bit a pixel), which keeps any file under
-// 1 MB within 256 MB; photos take more, lossless or not, unless coded far below their quality.
-constexpr int64_t kFreePixels = 4'000'000;
-constexpr int64_t kPixelsPerByte = 8;
+// size), and libjxl still spends bytes a pixel and seconds on a large one, by how it was
+// coded. Lossless pictures (kept in their own colours) cost some 13 bytes a pixel, so that
+// 24 megapixels take over 300 MB: up to 4 MP any file may claim, beyond that the file must
+// hold a byte for every 8 pixels (a bit a pixel). Lossy ones (in the codec's own colours)
+// cost some 3 bytes a pixel, and a real photo takes a byte for every few pixels: up to
+// 64 MP any may claim, beyond that a byte for every 16. Either keeps any file under 1 MB
+// within 256 MB.
+struct ByteRule {
+    int64_t freePixels;
+    int64_t pixelsPerByte;
+};
+constexpr ByteRule kLosslessRule{4'000'000, 8};
+constexpr ByteRule kLossyRule{64'000'000, 16};
 
-void CheckBytesForSize(int64_t width, int64_t height, size_t bytes)
+void CheckBytesForSize(const JxlBasicInfo& info, size_t bytes)
 {
-    if (width * height > kFreePixels + kPixelsPerByte * static_cast<int64_t>(bytes))
+    const int64_t width = info.xsize, height = info.ysize;
+    const ByteRule& rule = info.uses_original_profile ? kLosslessRule : kLossyRule;
+    if (width * height > rule.freePixels + rule.pixelsPerByte * static_cast<int64_t>(bytes))
         Fail("Invalid JPEG XL data: too short for a " + std::to_string(width) + " x " + std::to_string(height) +
              " picture");
 }
@@ -178,7 +186,7 @@ Picture DecodeJxl(const DecodeSource& source)
                 Fail("Invalid JPEG XL data: no header");
             // The size from the header, checked before anything is decoded.
             CheckPictureSize("JPEG XL", info.xsize, info.ysize);
-            CheckBytesForSize(info.xsize, info.ysize, source.data.size());
+            CheckBytesForSize(info, source.data.size());
             const bool alpha = info.alpha_bits != 0;
             format.num_channels = alpha ? 4 : 3;
             builder.emplace("JPEG XL", RowShape{info.xsize, info.ysize, alpha, static_cast<int>(info.orientation)},

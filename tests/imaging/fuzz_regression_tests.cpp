@@ -115,6 +115,7 @@ TEST(FuzzRegression, FlatPicturesFromEncodersDecode)
         int32_t width, height;
     } cases[] = {
         {"flat-1080p.jxl", 1920, 1080},  // cjxl, 564 bytes
+        {"flat-24mp-lossy.jxl", 6000, 4000},  // cjxl -d 1, 3 KB
         {"flat-24mp.avif", 6000, 4000},  // avifenc, 656 bytes
         {"flat-24mp.heic", 6000, 4000},  // heif-enc, 6 KB
     };
