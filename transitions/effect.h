@@ -63,7 +63,7 @@ struct FrameContext {
     // Marks all a piece wrote when that reaches past the rectangle it invalidated (a
     // mirrored piece, see MirrorCopy), so that the repaint covers every pixel written;
     // may be empty.
-    std::function<void(const TRect&)> InvalidateWritten;
+    std::function<void(const TRect&)> InvalidateWritten = nullptr;
 };
 
 // Effect(Screen, Picture, Rect, Progress, Step): the catalogue procedure signature.
