@@ -25,6 +25,9 @@ public:
     virtual int32_t ClientHeight() const = 0;
     // The text painter for this window's screen, or nullptr when the host draws no text.
     virtual TextPainter* Text() = 0;
+    // The refresh period of the screen the window shows on, in milliseconds: frames come
+    // no faster than that. 0 when unknown (nothing is paced).
+    virtual double RefreshPeriod() const { return 0; }
 };
 
 }  // namespace platform

@@ -2,9 +2,13 @@
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
+#include <cstdlib>
 
+#include "graphics/xrgb_copy.h"
 #include "platform/qt/bitmap_image.h"
 
 PelmoscreenWidget::PelmoscreenWidget(QWidget* parent) : QWidget(parent)
@@ -72,6 +76,16 @@ int32_t PelmoscreenWidget::ClientHeight() const
     return static_cast<int32_t>(std::lround(height() * devicePixelRatioF()));
 }
 
+double PelmoscreenWidget::RefreshPeriod() const
+{
+    double hz = 0;
+    if (const char* forced = std::getenv("IMAGESAVER_REFRESH_HZ"); forced && *forced)
+        hz = std::atof(forced);
+    else if (const QScreen* shown = screen())
+        hz = shown->refreshRate();
+    return hz >= 1 && hz <= 1000 ? 1000.0 / hz : 0;
+}
+
 void PelmoscreenWidget::InvalidateRect(const TRect& r)
 {
     const QRect rect = ToLogical(r, devicePixelRatioF()).intersected(this->rect());
@@ -131,7 +145,44 @@ void PelmoscreenWidget::paintEvent(QPaintEvent* event)
         painter.drawImage(target, WithoutColour(image.copy(source), m_control->ShowSettings().TransparentModeColor));
         return;
     }
-    painter.drawImage(target, image, source);
+    if (!PresentDirect(painter, event->region(), source, controlDevice.topLeft()))
+        painter.drawImage(target, image, source);
+}
+
+bool PelmoscreenWidget::PresentDirect(QPainter& painter, const QRegion& region, const QRect& source,
+                                      const QPoint& controlAt)
+{
+    // Where the window system's pixels lie: the backing store's image, painted at device
+    // pixel scale 1 and moved only by the widget's place in its window.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || devicePixelRatioF() != 1.0)
+        return false;
+    const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+    // The painter's own clip leaves out what covers the widget (opaque children): the
+    // copy keeps to it as the painter would.
+    QRegion target = region.translated(offset).intersected(image->rect());
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        target = target.intersected(system);
+    const Bitmap& buffer = m_control->PaintBuffer();
+    const QPoint shift = offset + controlAt;  // buffer to image
+    uint8_t* bits = image->bits();
+    for (const QRect& r : target) {
+        const QRect part = r.translated(-shift).intersected(source);
+        if (part.isEmpty())
+            continue;
+        CopyToXrgb(buffer, TRect{part.left(), part.top(), part.right() + 1, part.bottom() + 1}, bits,
+                   static_cast<size_t>(image->bytesPerLine()), shift.x(), shift.y());
+    }
+    return true;
 }
 
 QImage PelmoscreenWidget::WithoutColour(const QImage& part, TColor colour)

@@ -34,6 +34,9 @@ public:
     int32_t ClientWidth() const override;
     int32_t ClientHeight() const override;
     platform::TextPainter* Text() override { return &m_text; }
+    // From the refresh rate of the widget's screen; IMAGESAVER_REFRESH_HZ (a number of
+    // hertz, 0 for none) replaces it.
+    double RefreshPeriod() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +48,11 @@ protected:
     static QImage WithoutColour(const QImage& part, TColor colour);
 
 private:
+    // Copies the buffer's part source under region straight into the window's 32-bit
+    // pixels, widening it on the way (the control lies at controlAt in the widget); false,
+    // having drawn nothing, when the painter does not paint such pixels at scale 1.
+    bool PresentDirect(QPainter& painter, const QRegion& region, const QRect& source, const QPoint& controlAt);
+
     TCustomPelmoscreen* m_control = nullptr;
     std::unique_ptr<TPelmoscreen> m_owned;
     QRegion m_invalid;  // invalidated and not yet painted, for RepaintNow

@@ -1,10 +1,12 @@
 #include "transitions/animate_thread.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/clock.h"
 #include "platform/gui_thread.h"
 #include "platform/services.h"
+#include "transitions/frame_pacer.h"
 
 TAnimateThread::TAnimateThread(AnimateTarget& control) : Control(control)
 {
@@ -35,6 +37,7 @@ void TAnimateThread::Execute()
 {
     platform::GuiThread& gui = *platform::Services().gui;
     platform::Clock* clock = platform::Services().clock;
+    FramePacer pacer(Control.RefreshPeriod());
     while (!m_terminated && Control.KeepAnimating()) {
         const uint32_t t0 = clock->TickCount();
         bool failed = false;
@@ -56,10 +59,12 @@ void TAnimateThread::Execute()
         } else {
             // A failed frame is skipped; the next one follows after the delay, as after any
             // frame.
-            const uint32_t spent = clock->TickCount() - t0;  // modulo 2^32: a wrap does no harm
+            const uint32_t now = clock->TickCount();
+            const uint32_t spent = now - t0;  // modulo 2^32: a wrap does no harm
             const uint32_t delay = Control.FrameDelay();
-            if (spent < delay)
-                clock->Sleep(delay - spent);
+            const uint32_t wait = std::max(spent < delay ? delay - spent : 0u, pacer.WaitAfter(t0, now));
+            if (wait > 0)
+                clock->Sleep(wait);
         }
     }
     try {

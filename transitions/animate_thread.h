@@ -1,7 +1,8 @@
 #pragma once
 // The worker that paces a threaded transition of the show control. It never draws: each
 // frame it asks the GUI thread to run the transition clock's AdvanceFrame and waits for
-// it, then sleeps the rest of the frame's Delay. When its loop ends it has the GUI thread
+// it, then sleeps the rest of the frame's Delay, and longer when the display's next
+// refresh is further away (transitions/frame_pacer.h). When its loop ends it has the GUI thread
 // run the clock's termination handler and finishes.
 //
 // Created and joined on the GUI thread. The clock joins it only after Finished(), or
@@ -24,6 +25,9 @@ public:
     virtual bool KeepAnimating() const = 0;
     // The frame's Delay in milliseconds.
     virtual uint32_t FrameDelay() const = 0;
+    // The display's refresh period in milliseconds (0: none), read when the worker starts:
+    // frames come no faster than one per period.
+    virtual double RefreshPeriod() const = 0;
     // True when the progress has reached the end of the run.
     virtual bool AtEnd() const = 0;
     virtual void AdvanceFrame() = 0;

@@ -1,5 +1,7 @@
 #include "transitions/effect.h"
 
+#include <algorithm>
+
 #include "graphics/muldiv.h"
 #include "graphics/stretch.h"
 
@@ -54,4 +56,19 @@ void MirrorPiece(FrameContext& frame, const TRect& dest, const TRect& source, bo
 {
     MirrorCopy(frame.Screen, dest, frame.Picture, upDown, leftRight, source);
     frame.InvalidateFrameRect(dest);
+    if (!frame.InvalidateWritten)
+        return;
+    // A mirrored axis's extents run from one past the far side to one before the near
+    // side: the copy writes up to two pixels past the piece's far side.
+    TRect written = dest;
+    const auto reach = [](int32_t& low, int32_t& high) {
+        const int32_t a = std::min(low, high), b = std::max(low, high);
+        low = a;
+        high = b + 2;
+    };
+    if (leftRight)
+        reach(written.Left, written.Right);
+    if (upDown)
+        reach(written.Top, written.Bottom);
+    frame.InvalidateWritten(written);
 }

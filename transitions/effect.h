@@ -60,6 +60,10 @@ struct FrameContext {
     // Set for a rule that DrawsOld when the frame does not hold the old picture yet: the
     // old picture, same size, whose pixels the rule draws wherever it leaves the new one out.
     const Bitmap* Old = nullptr;
+    // Marks all a piece wrote when that reaches past the rectangle it invalidated (a
+    // mirrored piece, see MirrorCopy), so that the repaint covers every pixel written;
+    // may be empty.
+    std::function<void(const TRect&)> InvalidateWritten = nullptr;
 };
 
 // Effect(Screen, Picture, Rect, Progress, Step): the catalogue procedure signature.

@@ -36,7 +36,7 @@ int32_t ComposeTransitionFrame(Bitmap& screen, const TransitionFrameInput& input
         if (hooks.InvalidateFrameRect)
             hooks.InvalidateFrameRect(r);
     };
-    FrameContext frame{screen, picture, g, invalidate, ruleDrawsOld ? &input.Old : nullptr};
+    FrameContext frame{screen, picture, g, invalidate, ruleDrawsOld ? &input.Old : nullptr, invalidate};
 
     if (!rule && hooks.CustomDraw) {
         hooks.CustomDraw(picture, screen);
@@ -67,8 +67,13 @@ int32_t ComposeTransitionFrame(Bitmap& screen, const TransitionFrameInput& input
         else if (rule->Kind == EffectKind::Region && clipRegion)
             DrawThroughRegion(screen, 0, 0, picture, *clipRegion);
     }
-    // Custom drawing between 0 and 100: the handler's frame stands as it is.
-    invalidate(destRect);
+    // Custom drawing between 0 and 100: the handler's frame stands as it is. A region
+    // drew the new picture only within its extent (none at 0); untouched by hooks, the
+    // rest of the frame is the old picture.
+    if (rule && rule->Kind == EffectKind::Region && progress < 100 && !hooks.BeforeNewFrame && !hooks.AfterNewFrame)
+        destRect = progress > 0 && clipRegion ? IntersectRect(clipRegion->Bounds(), destRect) : TRect{};
+    if (!IsRectEmpty(destRect))
+        invalidate(destRect);
     if (hooks.AfterNewFrame)
         hooks.AfterNewFrame(picture, screen);
     return progress;
@@ -80,6 +85,23 @@ TRect StretchedFrameRect(const PaintLayout& layout)
     return layout.StretchFine ? FitRect(layout.FrameBounds, client) : client;
 }
 
+namespace {
+
+// The part of area that the frame's copy writes whole, so that nothing drawn there before
+// it can show; empty when there is no frame.
+TRect FrameCover(const PaintLayout& layout, const TRect& area)
+{
+    if (!layout.Frame || layout.Frame->Empty())
+        return TRect{};
+    const TRect& at = layout.FrameBounds;
+    const TRect placed = layout.Stretch ? StretchedFrameRect(layout)
+                                        : TRect{at.Left, at.Top, at.Left + layout.Frame->Width(),
+                                                at.Top + layout.Frame->Height()};
+    return IntersectRect(placed, area);
+}
+
+}  // namespace
+
 void ComposePaint(Bitmap& buffer, const PaintLayout& layout, const TRect& update)
 {
     const int32_t width = layout.Width, height = layout.Height;
@@ -89,18 +111,22 @@ void ComposePaint(Bitmap& buffer, const PaintLayout& layout, const TRect& update
     const TRect area = IntersectRect(update, client);
     if (IsRectEmpty(area))
         return;
-    const Region clip = Region::FromRect(area);
-
-    buffer.FillRect(area, layout.Color);
-    if (layout.Background && !layout.Background->Pixels.Empty()) {
+    // The colour and the background go only where the frame leaves them showing: a frame
+    // covering the whole update (the show's usual paint) is then its one copy.
+    const TRect covered = FrameCover(layout, area);
+    const Region around = IsRectEmpty(covered) ? Region::FromRect(area)
+                                             : Region::FromRect(area).Subtract(Region::FromRect(covered));
+    for (const TRect& box : around.Boxes())
+        buffer.FillRect(box, layout.Color);
+    if (!around.IsEmpty() && layout.Background && !layout.Background->Pixels.Empty()) {
         const imaging::Picture& bg = *layout.Background;
         switch (layout.BgMode) {
-        case bmTiled: TileDraw(buffer, client, &bg, &clip); break;
+        case bmTiled: TileDraw(buffer, client, &bg, &around); break;
         case bmStretched:
             if (bg.HasAlpha())
                 StretchGraphic(buffer, client, bg);
             else
-                StretchCopy(buffer, 0, 0, width, height, bg.Pixels, 0, 0, bg.Width(), bg.Height(), &clip);
+                StretchCopy(buffer, 0, 0, width, height, bg.Pixels, 0, 0, bg.Width(), bg.Height(), &around);
             break;
         case bmCentered: DrawGraphic(buffer, (width - bg.Width()) / 2, (height - bg.Height()) / 2, bg); break;
         case bmNone: break;
@@ -109,6 +135,7 @@ void ComposePaint(Bitmap& buffer, const PaintLayout& layout, const TRect& update
 
     if (!layout.Frame || layout.Frame->Empty())
         return;
+    const Region clip = Region::FromRect(area);
     const Bitmap& frame = *layout.Frame;
     const int32_t sw = frame.Width(), sh = frame.Height();
     const TRect& at = layout.FrameBounds;

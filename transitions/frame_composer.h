@@ -40,6 +40,9 @@ struct TransitionFrameHooks {
     // The transition jumped to its end (no effect): the progress the frame now shows.
     std::function<void(int32_t progress)> JumpedToEnd;
     // Marks a rectangle of the frame (frame coordinates) for repainting; may be empty.
+    // The rectangles of one frame cover every pixel it drew of the new picture: every
+    // pixel that changed since the frame before, as long as each frame of a run shows at
+    // least what the one before showed of the new picture (every effect does).
     std::function<void(const TRect&)> InvalidateFrameRect;
 };
 

@@ -173,6 +173,7 @@ void TCustomPelmoscreen::Start()
     m_clock.Begin();
     try {
         PrepareTransition();
+        m_clock.SetRefreshPeriod(m_view.RefreshPeriod());
         if (!Manual())
             m_clock.Run();
     } catch (...) {

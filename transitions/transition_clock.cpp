@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/gui_thread.h"
 #include "platform/services.h"
+#include "transitions/frame_pacer.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void TransitionClock::RunUnthreadedLoop()
 {
     FlagScope looping(m_looping);
     platform::GuiThread* gui = platform::Services().gui;
+    FramePacer pacer(m_refreshPeriod);
     bool done = false;
     do {
         const uint32_t t0 = Ticks();
@@ -78,10 +80,12 @@ void TransitionClock::RunUnthreadedLoop()
         done = AtEnd();
         if (!done) {
             // Tick differences are taken modulo 2^32, so a wrap of the counter does no harm.
+            const uint32_t now = Ticks();
+            const uint32_t wait = std::max<uint32_t>(m_delay + 1u, (now - t0) + pacer.WaitAfter(t0, now));
             do {
                 if (gui)
                     gui->ProcessMessages();
-            } while (Ticks() - t0 <= m_delay && m_running && !m_manual && !m_stopping);
+            } while (Ticks() - t0 < wait && m_running && !m_manual && !m_stopping);
         }
     } while (!done && m_running && !m_manual && !m_stopping);
     // A handler of the last frame may have stopped the transition already.

@@ -1,6 +1,7 @@
 #pragma once
 // The transition clock: the progress of a transition and its pace. It moves the progress
-// by Step every Delay milliseconds on the platform's clock, either on a worker thread
+// by Step every Delay milliseconds on the platform's clock (never more than once per
+// refresh of the display), either on a worker thread
 // (Threaded; the worker never draws, but has the GUI thread run each frame) or in a loop
 // on the GUI thread that keeps the event loop served; or not at all while Manual, when
 // the owner sets the progress itself.
@@ -52,6 +53,9 @@ public:
     void SetManual(bool value);
     bool Reverse() const { return m_reverse; }
     void SetReverse(bool value) { m_reverse = value; }
+    // The display's refresh period in milliseconds: a run started after this paces its
+    // frames to it (transitions/frame_pacer.h); 0 paces nothing.
+    void SetRefreshPeriod(double ms) { m_refreshPeriod = ms; }
     bool Threaded() const { return m_threaded; }
     void SetThreaded(bool value) { m_threaded = value; }
     TThreadPriority ThreadPriority() const { return m_threadPriority; }
@@ -84,6 +88,7 @@ private:
     // The worker's view.
     bool KeepAnimating() const override { return !m_manual && !m_stopping; }
     uint32_t FrameDelay() const override { return m_delay; }
+    double RefreshPeriod() const override { return m_refreshPeriod; }
     void AdvanceFrame() override;
     void DrawEndFrame() override { m_listener.DrawEndFrame(); }
     // The worker's termination handler: forgets the worker, then Finish.
@@ -100,6 +105,7 @@ private:
     std::atomic<bool> m_manual{false};
     uint16_t m_step = 4;
     std::atomic<uint16_t> m_delay{30};
+    std::atomic<double> m_refreshPeriod{0};
     std::atomic<uint8_t> m_progress{0};
     std::atomic<bool> m_reverse{false};
     bool m_running = false;

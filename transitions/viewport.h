@@ -44,6 +44,8 @@ public:
 
     // The host's text painter, or nullptr.
     platform::TextPainter* Text() const { return m_host ? m_host->Text() : nullptr; }
+    // The host screen's refresh period in milliseconds, 0 when unknown or closed.
+    double RefreshPeriod() const { return m_host && !m_closed ? m_host->RefreshPeriod() : 0; }
 
 private:
     platform::ControlHost* m_host;

@@ -9,7 +9,8 @@
 # defaults to build-bench beside the sources. Builds the program and the probe there
 # (benchmarks on; a folder configured already keeps its other options), then prints one
 # line each: the size, the frames per second and the start time (every run's, then the
-# median).
+# median). The show draws at most one frame per refresh of the screen (60 Hz under Xvfb);
+# IMAGESAVER_REFRESH_HZ=0 in the environment measures how fast it could go unpaced.
 set -eu
 
 size=1920x1080

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScreen>
 #include <memory>
 
 #include "platform/clock.h"
@@ -152,6 +153,71 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
                     << "column " << x << (c.transparent ? " transparent" : "");
             }
         }
+    }
+}
+
+// What reaches the window is the paint buffer pixel for pixel, after a frame that
+// repainted only part of it: the copy into the window's 32-bit pixels moves nothing,
+// widens every pixel alike, and leaves the rest of the window as it was. The widget lies
+// inside its window and the control inside the widget, at odd places and sizes.
+TEST(PelmoscreenWidget, TheWindowShowsThePaintBufferExactly)
+{
+    QtShow qt;
+    {
+        QWidget window;
+        window.resize(96, 72);
+        PelmoscreenWidget widget(&window);
+        widget.setGeometry(5, 3, 83, 63);
+        TPelmoscreen& control = widget.CreateControl();
+        control.SetAlign(alNone);
+        control.SetBounds(3, 2, 77, 59);
+        control.SetColor(RGB(0, 0, 0));
+        control.SetBgMode(bmNone);
+        const auto pattern = [](uint8_t tag) {
+            Bitmap b(77, 59);
+            for (int32_t y = 0; y < 59; ++y)
+                for (int32_t x = 0; x < 77; ++x)
+                    b.SetPixel(x, y, RGB(3 * x, 4 * y, tag + x % 7));
+            return b;
+        };
+        // The old picture, shown whole at once (no effect).
+        control.SetStyle(0);
+        control.PictureRef().Assign(pattern(10));
+        bool complete = false;
+        control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+        window.show();
+        control.Start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!complete && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(complete);
+
+        // Reveal from the left, by hand: the frame at 37 repaints a band of the control.
+        control.SetStyle(2);
+        control.PictureRef().Assign(pattern(100));
+        control.SetManual(true);
+        control.Start();
+        control.SetProgress(37);
+        QCoreApplication::processEvents();
+
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        ASSERT_GE(shown.width(), 96);
+        const Bitmap& buffer = control.PaintBuffer();
+        int newPixels = 0, oldPixels = 0;
+        for (int32_t y = 0; y < 59; ++y)
+            for (int32_t x = 0; x < 77; ++x) {
+                const TColor want = buffer.Pixel(x, y);
+                ASSERT_EQ(shown.pixel(5 + 3 + x, 3 + 2 + y), qRgb(GetRValue(want), GetGValue(want), GetBValue(want)))
+                    << x << "," << y;
+                (GetBValue(want) >= 100 ? newPixels : oldPixels)++;
+            }
+        EXPECT_GT(newPixels, 0);  // the frame did change a part ...
+        EXPECT_GT(oldPixels, 0);  // ... and only a part
+        // Around the control the widget is black.
+        EXPECT_EQ(shown.pixel(5 + 1, 3 + 1), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(5 + 82, 3 + 62), qRgb(0, 0, 0));
+        control.Stop();
     }
 }
 

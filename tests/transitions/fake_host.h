@@ -34,8 +34,10 @@ struct FakeHost : platform::ControlHost {
     int32_t ClientWidth() const override { return width; }
     int32_t ClientHeight() const override { return height; }
     platform::TextPainter* Text() override { return &text; }
+    double RefreshPeriod() const override { return refreshPeriod; }
 
     int32_t width = 1024, height = 768;
+    double refreshPeriod = 0;
     std::vector<TRect> invalidated;
     int repaints = 0;
     TCustomPelmoscreen* control = nullptr;

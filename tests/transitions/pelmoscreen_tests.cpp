@@ -2,6 +2,7 @@
 // asks the test (the GUI thread) to run each frame, and the test serves those calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -111,6 +112,38 @@ TEST_F(PelmoscreenTest, ForwardFrameSequencesAtDelayPace)
             EXPECT_EQ(times[i] - times[i - 1], 30u);
         EXPECT_EQ(control->ScreenBitmap(), newPicture);
         EXPECT_EQ(control->Progress(), 100);
+    }
+}
+
+// At most one frame per refresh of the host's screen: a Delay shorter than the refresh
+// period waits for the next refresh, a longer one keeps its own pace, and the progress
+// still moves by Step each frame.
+TEST_F(PelmoscreenTest, FramesComeNoFasterThanTheScreenRefreshes)
+{
+    struct Case {
+        uint16_t delay;
+        double period;
+        uint32_t shortest, longest;  // between two frames
+    };
+    for (const Case& c : {Case{1, 1000.0 / 60, 16, 17}, Case{30, 1000.0 / 60, 30, 30}, Case{1, 0, 1, 1},
+                          Case{10, 1000.0 / 75, 13, 14}}) {
+        frames.clear(), times.clear();
+        host.refreshPeriod = c.period;
+        control->SetStep(4);
+        control->SetDelay(c.delay);
+        control->Start();
+        ServeUntilEnded();
+        if (!frames.empty() && frames.front() == 0)
+            frames.erase(frames.begin()), times.erase(times.begin());
+        ASSERT_EQ(frames.size(), 25u);
+        EXPECT_EQ(frames.back(), 100);
+        for (size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GE(times[i] - times[i - 1], c.shortest) << c.delay << " " << c.period << " frame " << i;
+            EXPECT_LE(times[i] - times[i - 1], c.longest) << c.delay << " " << c.period << " frame " << i;
+        }
+        // The slots keep their phase: 24 periods on the whole, not 24 rounded-up ones.
+        const double expected = 24 * std::max<double>(c.delay, c.period);
+        EXPECT_NEAR(static_cast<double>(times.back() - times.front()), expected, 1.0) << c.delay << " " << c.period;
     }
 }
 
@@ -386,6 +419,56 @@ TEST_F(PelmoscreenTest, FramesInvalidateWhatChangedAndRepaintAtOnce)
     // The host painted the frame into the paint buffer.
     EXPECT_EQ(control->PaintBuffer().Pixel(0, 0), RGB(200, 100, 50));
     EXPECT_EQ(control->PaintBuffer().Pixel(39, 0), kBackground);
+}
+
+// What a window shows is only repainted where a frame invalidates it: every pixel that
+// changes from one frame to the next must lie in what that frame invalidated, for every
+// effect, the pixels a mirrored piece writes past its nominal rectangle included; and some
+// frames repaint only part of the picture.
+TEST_F(PelmoscreenTest, EveryFrameInvalidatesAllItChanges)
+{
+    const int32_t w = 48, h = 36;
+    Bitmap oldPattern(w, h), newPattern(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            oldPattern.SetPixel(x, y, RGB(x, y, 10));
+            newPattern.SetPixel(x, y, RGB(x, y, 200));
+        }
+    int partial = 0;  // frames that repainted less than the whole picture
+    for (int32_t effect = 1; effect <= 150; ++effect) {
+        // The window shows the old pattern...
+        control->SetManual(false);
+        control->SetStyle(0);
+        control->PictureRef().Assign(oldPattern);
+        control->Start();
+        ServeUntilEnded();
+        control->HandlePaint();
+        ASSERT_EQ(control->PaintBuffer().Pixel(5, 7), oldPattern.Pixel(5, 7)) << effect;
+        // ... and the effect changes it to the new one, a few steps at a time.
+        control->SetStyle(static_cast<TShowStyle>(effect));
+        control->PictureRef().Assign(newPattern);
+        control->SetManual(true);
+        control->Start();
+        for (int32_t p = 3; p <= 100; p += p < 90 ? 9 : 3) {
+            const Bitmap before = control->ScreenBitmap();
+            host.invalidated.clear();
+            control->SetProgress(p);
+            std::vector<bool> repainted(static_cast<size_t>(w) * h, false);
+            for (const TRect& r : host.invalidated)
+                for (int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
+                    for (int32_t x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x)
+                        repainted[static_cast<size_t>(y) * w + x] = true;
+            const Bitmap& after = control->ScreenBitmap();
+            ASSERT_EQ(after.Width(), w);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_TRUE(repainted[static_cast<size_t>(y) * w + x] || before.Pixel(x, y) == after.Pixel(x, y))
+                        << "effect " << effect << " progress " << p << " pixel " << x << "," << y;
+            partial += std::count(repainted.begin(), repainted.end(), false) > 0;
+        }
+        control->Stop();
+    }
+    EXPECT_GT(partial, 0);
 }
 
 TEST_F(PelmoscreenTest, ClearScreenForgetsTheFrame)
