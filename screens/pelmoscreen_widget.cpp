@@ -104,8 +104,37 @@ void PelmoscreenWidget::RepaintNow()
     repaint(region);
 }
 
+void PelmoscreenWidget::FollowClientArea()
+{
+    if (m_control && m_control->Align() == alClient &&
+        (m_control->Width() != ClientWidth() || m_control->Height() != ClientHeight()))
+        m_control->HostResized();
+}
+
+bool PelmoscreenWidget::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    // A window moved to a screen of another scale, or whose screen changed its scale, keeps
+    // its logical size: no resize event tells of the new device size.
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        FollowClientArea();
+        update();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 void PelmoscreenWidget::paintEvent(QPaintEvent* event)
 {
+    // Whatever told of a new size or scale, or did not, a paint never places the picture
+    // by a client area the window no longer has (laying out anew invalidates the window).
+    FollowClientArea();
     m_invalid -= event->region();
     QPainter painter(this);
     // The control works in device pixels, so that a scale factor never halves the show's
@@ -201,8 +230,7 @@ QImage PelmoscreenWidget::WithoutColour(const QImage& part, TColor colour)
 void PelmoscreenWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_control)
-        m_control->HostResized();
+    FollowClientArea();
 }
 
 void PelmoscreenWidget::enterEvent(QEnterEvent* event)

@@ -1,9 +1,9 @@
 #pragma once
 // The Qt window side of the show control: a widget that hosts one control, paints its
-// PaintBuffer, follows size changes and passes mouse enter and leave on. It is the
-// control's platform::ControlHost. The worker thread's frame requests are served by the
-// Qt event loop through the GUI-thread service (platform/qt/qt_services.h); nothing here
-// waits for them.
+// PaintBuffer, follows changes of size and of scale (the client area counts device pixels)
+// and passes mouse enter and leave on. It is the control's platform::ControlHost. The
+// worker thread's frame requests are served by the Qt event loop through the GUI-thread
+// service (platform/qt/qt_services.h); nothing here waits for them.
 //
 // GUI thread only. A control set with SetControl must outlive its hosting, or be
 // replaced first; a control made with CreateControl is owned and destroyed here.
@@ -39,6 +39,7 @@ public:
     double RefreshPeriod() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -52,6 +53,9 @@ private:
     // pixels, widening it on the way (the control lies at controlAt in the widget); false,
     // having drawn nothing, when the painter does not paint such pixels at scale 1.
     bool PresentDirect(QPainter& painter, const QRegion& region, const QRect& source, const QPoint& controlAt);
+    // Lays the control out anew when it fills the window and no longer has the window's
+    // client area (a resize, or a scale change that leaves the logical size as it was).
+    void FollowClientArea();
 
     TCustomPelmoscreen* m_control = nullptr;
     std::unique_ptr<TPelmoscreen> m_owned;

@@ -138,11 +138,16 @@ stop_sway
 start_sway 800x600 --xwayland --outputs 2 --scale 2 || fail "no Wayland compositor with Xwayland"
 start_saver "${as_user[@]}" "$saver" /s
 # Known fault, not yet understood: now and then (1 run in about 15 on a loaded machine) the
-# show's window on the first output draws the photo 32 device pixels to the left and stays
-# so. The start is tried once more, saying so, so that the rest of this run still tests.
+# first output keeps showing the photo 32 device pixels to the left, while the copy on the
+# second output is right. That is the last frame but one of "Push right" (one 4 % step of
+# 800 pixels): the window painted the transition's end (the copy shows it) but the output
+# never showed it, nor anything the window drew after. The start is tried once more,
+# saying so and keeping the screenshot (misplaced.png), so that the rest of this run still
+# tests.
 shows_photo_or_again() {
     shows_photo 0 800 && return 0
-    echo "    the photo was misplaced (known fault): the show starts once more" >&2
+    cp "$work/shot.png" "$work/misplaced.png"
+    echo "    the photo was misplaced (known fault, screenshot misplaced.png): the show starts once more" >&2
     stop_saver
     start_saver "${as_user[@]}" "$saver" /s
     shows_photo 0 800

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
+#include <QTemporaryFile>
+#include <QWindow>
 #include <memory>
 
 #include "platform/clock.h"
@@ -22,15 +24,20 @@ struct SteadyClock final : platform::Clock {
     QElapsedTimer timer;
 };
 
-// A QApplication (at the given scale factor) with the Qt services and a real clock, for
-// one test; the services before it come back at its end.
+// A QApplication (at the given scale factor, or on the offscreen platform's screens as the
+// configuration file describes them) with the Qt services and a real clock, for one test;
+// the services before it come back at its end.
 struct QtShow {
-    explicit QtShow(const char* scaleFactor = nullptr)
+    explicit QtShow(const char* scaleFactor = nullptr, const QString& screensFile = {})
     {
         if (scaleFactor)
             qputenv("QT_SCALE_FACTOR", scaleFactor);
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (!screensFile.isEmpty())
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screensFile.toLocal8Bit());
         app = std::make_unique<QApplication>(argc, argv);
         qunsetenv("QT_SCALE_FACTOR");
+        qputenv("QT_QPA_PLATFORM", platform);
         clock.timer.start();
         platform::Services().clock = &clock;
         platform::qt::InstallQtServices();
@@ -218,6 +225,78 @@ TEST(PelmoscreenWidget, TheWindowShowsThePaintBufferExactly)
         EXPECT_EQ(shown.pixel(5 + 1, 3 + 1), qRgb(0, 0, 0));
         EXPECT_EQ(shown.pixel(5 + 82, 3 + 62), qRgb(0, 0, 0));
         control.Stop();
+    }
+}
+
+// Runs the control's transition to its end on the event loop; false when it does not end.
+bool RunToEnd(TPelmoscreen& control)
+{
+    bool complete = false;
+    control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+    control.Start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!complete && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    control.Events().OnComplete = nullptr;
+    return complete;
+}
+
+// A window whose scale changes after its first frame, its size in logical pixels staying
+// (a Wayland window that learns its output's scale late, or moves to an output of another
+// scale): the control follows the new client area in device pixels, its frame is placed
+// anew, and the window shows it there, in one step with the scale and after the next
+// transition alike.
+TEST(PelmoscreenWidget, FollowsAScaleChangeAfterTheFirstFrame)
+{
+    QTemporaryFile screens;
+    ASSERT_TRUE(screens.open());
+    screens.write(R"({"screens": [
+        {"name": "one", "x": 0, "y": 0, "width": 200, "height": 200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "two", "x": 200, "y": 0, "width": 200, "height": 200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
+    ]})");
+    screens.close();
+    QtShow qt(nullptr, screens.fileName());
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    {
+        PelmoscreenWidget widget;
+        widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        widget.setGeometry(10, 10, 32, 24);
+        TPelmoscreen& control = widget.CreateControl();
+        control.SetColor(RGB(0, 0, 255));
+        control.SetBgMode(bmNone);
+        control.SetCenter(true);
+        control.SetStyle(1);
+        // A 32 x 24 frame: red, with a green top-left pixel.
+        Bitmap picture(32, 24);
+        picture.Fill(RGB(255, 0, 0));
+        picture.SetPixel(0, 0, RGB(0, 255, 0));
+        control.PictureRef().Assign(picture);
+        widget.show();
+        ASSERT_EQ(widget.devicePixelRatioF(), 1.0);
+        ASSERT_TRUE(RunToEnd(control));
+        EXPECT_EQ(control.Width(), 32);
+
+        widget.windowHandle()->setScreen(QGuiApplication::screens().at(1));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(widget.devicePixelRatioF(), 2.0);
+        // The 32 x 24 frame centred in 64 x 48 device pixels: from (16, 12) to (47, 35).
+        struct Pixel {
+            int x, y;
+            QColor colour;
+        } const expected[] = {{16, 12, QColor(0, 255, 0)}, {17, 12, QColor(255, 0, 0)}, {47, 35, QColor(255, 0, 0)},
+                              {15, 12, QColor(0, 0, 255)},  {16, 11, QColor(0, 0, 255)},  {48, 35, QColor(0, 0, 255)},
+                              {0, 0, QColor(0, 0, 255)},    {63, 47, QColor(0, 0, 255)}};
+        for (const char* when : {"at the scale change", "after the next transition"}) {
+            EXPECT_EQ(control.Width(), 64) << when;
+            EXPECT_EQ(control.Height(), 48) << when;
+            const QImage shown = widget.grab().toImage();
+            ASSERT_EQ(shown.size(), QSize(64, 48)) << when;
+            for (const Pixel& p : expected)
+                EXPECT_EQ(shown.pixelColor(p.x, p.y).name().toStdString(), p.colour.name().toStdString())
+                    << when << " at " << p.x << ", " << p.y;
+            ASSERT_TRUE(RunToEnd(control));
+        }
     }
 }
 
