@@ -131,6 +131,8 @@ std::vector<SettingField> MakeSchema()
         FIELD(BlurFill, "Set", "BlurFill", "0", kWrittenWhenChanged),
         FIELD(PairPortraits, "Set", "PairPortraits", "0", kWrittenWhenChanged),
         FIELD(EveryMonitor, "Set", "EveryMonitor", "0", kWrittenWhenChanged),
+        // The dialog's box writes it when it changes.
+        FIELD(Motion, "Set", "Motion", "0", kWrittenWhenChanged),
     };
 }
 

@@ -123,6 +123,7 @@ struct TSaverSetting {
     bool BlurFill;       // beside a picture that leaves space, its own blurred, darkened copy
     bool PairPortraits;  // two portraits that fit side by side show together
     bool EveryMonitor;   // each monitor of a full-screen show runs a show of its own
+    bool Motion;         // each picture slowly zooms and drifts while it stands
     // The sections keyed by picture file name, read once with the settings: a picture's
     // caption, and the effects to draw for it (effect lists as in UseEffects).
     SectionValues Captions;

@@ -68,6 +68,8 @@ TCaptionPage::TCaptionPage(QWidget* parent) : QWidget(parent)
     EveryMonitorCheck = Check(this, "EveryMonitorCheck", "A show of its own on every monitor",
                               "Each monitor shows its own pictures, starting at a different one, "
                               "instead of a copy of the first monitor's");
+    MotionCheck = Check(this, "MotionCheck", "Pan and zoom each photo while it stands",
+                        "Each photo slowly zooms in and drifts toward a side or corner until the next one comes");
 
     // One layout for the whole page, without nested widgets: the form lays the page out
     // before it is first shown.
@@ -79,6 +81,7 @@ TCaptionPage::TCaptionPage(QWidget* parent) : QWidget(parent)
     form->addRow("Photos:", BlurFillCheck);
     form->addRow(QString(), PairPortraitsCheck);
     form->addRow(QString(), EveryMonitorCheck);
+    form->addRow(QString(), MotionCheck);
 }
 
 void TCaptionPage::Load(const TSaverSetting& s)
@@ -90,6 +93,7 @@ void TCaptionPage::Load(const TSaverSetting& s)
     BlurFillCheck->setChecked(s.BlurFill);
     PairPortraitsCheck->setChecked(s.PairPortraits);
     EveryMonitorCheck->setChecked(s.EveryMonitor);
+    MotionCheck->setChecked(s.Motion);
 }
 
 uint8_t TCaptionPage::Position() const
@@ -115,4 +119,5 @@ void TCaptionPage::StorePhotoKeys(TSaverSetting& s) const
     s.BlurFill = BlurFillCheck->isChecked();
     s.PairPortraits = PairPortraitsCheck->isChecked();
     s.EveryMonitor = EveryMonitorCheck->isChecked();
+    s.Motion = MotionCheck->isChecked();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The dialog's page "Captions": where a picture's caption goes, where its words come from,
 // how it stands out from the photo and how large it is, and below, under "Photos", the keys
-// for the space beside a picture, portraits and several monitors. Its controls carry object names
-// (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb, CaptionSizeEdit, BlurFillCheck,
-// PairPortraitsCheck, EveryMonitorCheck). GUI thread only.
+// for the space beside a picture, portraits, several monitors and the photos' motion. Its
+// controls carry object names (CaptionPositionCb, CaptionSourceCb, CaptionStyleCb,
+// CaptionSizeEdit, BlurFillCheck, PairPortraitsCheck, EveryMonitorCheck, MotionCheck). GUI
+// thread only.
 #include <QWidget>
 
 #include "config/saver_setting.h"
@@ -33,4 +34,5 @@ public:
     QCheckBox* BlurFillCheck = nullptr;
     QCheckBox* PairPortraitsCheck = nullptr;
     QCheckBox* EveryMonitorCheck = nullptr;
+    QCheckBox* MotionCheck = nullptr;
 };

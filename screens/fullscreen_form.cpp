@@ -240,6 +240,7 @@ void TFullscreenForm::FormClose()
             SlideShow->ShowControl->Stop();
         if (SlideShow->PictureTimer)
             SlideShow->PictureTimer->SetEnabled(false);
+        SlideShow->StopMotion();
     }
     if (!Embedded()) {
         if (QWindow* handle = windowHandle())

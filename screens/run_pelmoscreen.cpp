@@ -20,6 +20,7 @@
 #include "config/utils.h"
 #include "imaging/format_registry.h"
 #include "imaging/photo_metadata.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "screens/encrypted_picture.h"
@@ -34,6 +35,16 @@ constexpr uint32_t kReadPollMs = 20;
 // The longest still time a timer period holds (about 24.8 days), and the classic default.
 constexpr uint32_t kMaxStillSeconds = INT32_MAX / 1000;
 constexpr uint32_t kDefaultStillSeconds = 3;
+// How long a picture moves when the show stays on it for good (ImageInterval=0).
+constexpr uint32_t kEndlessStillMotionMs = 20000;
+// The refresh period taken where the screen's is not known.
+constexpr double kUsualRefreshMs = 1000.0 / 60;
+
+uint32_t NowMs()
+{
+    platform::Clock* clock = platform::Services().clock;
+    return clock ? clock->TickCount() : 0;
+}
 
 // The picture timer's period for ImageInterval seconds. 0 keeps the classic rule: the
 // timer never fires again, so the show stays on its first picture. A negative count means
@@ -171,6 +182,9 @@ TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview, Sho
         PictureTimer->OnTimer = [this] { PictureTimerTick(); };
         PictureTimer->SetInterval(kFirstTickMs);
         PictureTimer->SetEnabled(true);
+        MotionTimer = timers->CreateTimer();
+        MotionTimer->OnTimer = [this] { MotionTimerTick(); };
+        m_owner = &Owner;
         m_firstTick = true;
         // The first picture is read while the window comes up.
         ChooseUpcoming();
@@ -181,6 +195,7 @@ TRunPelmoscreen::TRunPelmoscreen(platform::ControlHost& Owner, bool Preview, Sho
 
 TRunPelmoscreen::~TRunPelmoscreen()
 {
+    MotionTimer.reset();
     PictureTimer.reset();
     if (ShowControl)
         ShowControl->Events().OnComplete = nullptr;
@@ -212,6 +227,7 @@ TShowSettings ShowSettingsOf(const TSaverSetting& s, bool preview)
     show.CaptionScreenSize = std::clamp(s.CaptionScreenSize, 0, 200);  // up to a fifth of the screen
     show.BlurFill = s.BlurFill;
     show.PairPortraits = s.PairPortraits;
+    show.Motion = s.Motion;
     show.RandomPosition = s.RandomPosition;
     show.TransparentMode = s.TransparentMode;
     show.TransparentModeColor = s.TransparentModeColor;
@@ -247,7 +263,51 @@ void TRunPelmoscreen::TransitionComplete(TCustomPelmoscreen&)
 {
     if (PictureTimer)
         PictureTimer->SetEnabled(true);
+    BeginMotion();
     ChooseUpcoming();
+}
+
+void TRunPelmoscreen::BeginMotion()
+{
+    if (!SaverSetting.Motion || m_splashShown || !MotionTimer || !ShowControl)
+        return;
+    // Drawn before the next picture is chosen, so that a pinned seed repeats both.
+    const MotionPath path = DrawMotionPath(platform::Rng());
+    const uint32_t still = StillTimeMs(SaverSetting.ImageInterval);
+    if (!ShowControl->BeginMotion(path, still > 0 ? still : kEndlessStillMotionMs))
+        return;
+    const double period = m_owner->RefreshPeriod();
+    m_motionPacer = FramePacer(period > 0 ? period : kUsualRefreshMs);
+    MotionTimer->SetInterval(RefreshMs());
+    MotionTimer->SetEnabled(true);
+}
+
+uint32_t TRunPelmoscreen::RefreshMs() const
+{
+    const double period = m_owner->RefreshPeriod();
+    return std::max<uint32_t>(1, static_cast<uint32_t>(period > 0 ? period : kUsualRefreshMs));
+}
+
+void TRunPelmoscreen::MotionTimerTick()
+{
+    if (!MotionTimer || !ShowControl)
+        return;
+    const uint32_t start = NowMs();
+    const uint32_t next = ShowControl->MotionTick(RefreshMs());
+    if (next == 0) {
+        MotionTimer->SetEnabled(false);
+        return;
+    }
+    // The next look keeps to the refresh slots, so that no two frames share one refresh.
+    MotionTimer->SetInterval(std::max(next, m_motionPacer.WaitAfter(start, NowMs())));
+}
+
+void TRunPelmoscreen::StopMotion()
+{
+    if (MotionTimer)
+        MotionTimer->SetEnabled(false);
+    if (ShowControl)
+        ShowControl->StopMotion();
 }
 
 bool TRunPelmoscreen::SplashPending() const
@@ -398,10 +458,13 @@ void TRunPelmoscreen::StartTransition()
     if (SaverSetting.PictureList.empty())
         return;
     TPelmoscreen& c = *ShowControl;
+    // The transition starts from the frame the picture moved to.
+    StopMotion();
+    m_splashShown = SplashPending();
     try {
         if (c.Running())
             c.Stop();
-        if (SplashPending()) {
+        if (m_splashShown) {
             c.ClearScreen();
             c.Update();
             c.SetStyle(0);

@@ -15,6 +15,11 @@
 // if shown on its own; otherwise the second stays the next picture. With EveryMonitor each
 // monitor runs a driver of its own, placed among the others by its ShowPlace.
 //
+// With Motion on, the picture moves while it stands: when its transition ends the driver
+// draws its path from the random generator and has the control move it, asking for each
+// frame on its motion timer, never sooner than the screen's refresh; the next transition
+// (or the window's close) ends the motion.
+//
 // The window owns the driver and paints the show control: its paint event calls
 // ShowControl->HandlePaint(update) and copies ShowControl->PaintBuffer(); its resize
 // calls ShowControl->HostResized(). The window outlives nothing it hosts: destroy the
@@ -33,6 +38,7 @@
 #include "platform/control_host.h"
 #include "platform/timer.h"
 #include "screens/picture_sequence.h"
+#include "transitions/frame_pacer.h"
 #include "transitions/pelmoscreen.h"
 #include "transitions/picture_read_ahead.h"
 
@@ -52,11 +58,16 @@ public:
     // when it is shown again.
     std::unique_ptr<TPelmoscreen> ShowControl;
     std::unique_ptr<platform::Timer> PictureTimer;
+    std::unique_ptr<platform::Timer> MotionTimer;
 
     // Handler of PictureTimer.
     void PictureTimerTick();
     // Handler of ShowControl's OnComplete.
     void TransitionComplete(TCustomPelmoscreen& Sender);
+    // Handler of MotionTimer.
+    void MotionTimerTick();
+    // The picture stays where it moved to; the window calls it when it closes.
+    void StopMotion();
 
     const std::string& CurrentFile() const { return m_currentFile; }
     int32_t CurrentIndex() const { return m_currentIndex; }
@@ -69,6 +80,9 @@ public:
     bool FirstTick() const { return m_firstTick; }
 
 private:
+    void BeginMotion();
+    // The screen's refresh period in whole milliseconds (rounded down; 60 Hz when unknown).
+    uint32_t RefreshMs() const;
     void NextPicture();
     void StartTransition();
     TShowStyle ChooseEffect() const;
@@ -101,6 +115,9 @@ private:
     std::string m_pairedFile;
     bool m_isPreview = false;
     bool m_firstTick = true;
+    bool m_splashShown = false;  // the last transition went to the splash picture, which stays still
+    platform::ControlHost* m_owner = nullptr;
+    FramePacer m_motionPacer;
 };
 
 // What the show takes from the settings; the preview shows no background picture and

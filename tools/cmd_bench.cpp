@@ -1,10 +1,13 @@
 // imagesaver-tool bench: how heavy each effect is on this machine at a screen size
 // (--size, 1920 x 1080 by default). For every effect, the median time of one frame over
 // P = 1..99, rendered by the show control's renderer, against the time of one plain copy
-// of a frame, all measured in the same run.
+// of a frame, all measured in the same run. Times are the process's processor time, not the
+// wall clock's: on a machine shared with other work, the time others take does not count. The row "motion" is one frame of a picture's pan
+// and zoom while it stands (the whole frame redrawn from the picture, zoomed), over 99 points
+// of its path.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "tools/command.h"
 #include "transitions/effect_catalogue.h"
 #include "transitions/effect_renderer.h"
+#include "transitions/motion_layers.h"
+#include "transitions/motion_path.h"
 
 namespace {
 
@@ -20,9 +25,12 @@ const char kUsage[] =
     "bench [--size WxH] [--effects LIST]   (WxH like 3840x2160, default 1920x1080; LIST like 1-17,118, default "
     "every effect)";
 
-using Clock = std::chrono::steady_clock;
+// The process's processor time (one thread works here), in the clock's own ticks.
+struct Clock {
+    static std::clock_t now() { return std::clock(); }
+};
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(std::clock_t ticks) { return 1000.0 * static_cast<double>(ticks) / CLOCKS_PER_SEC; }
 
 double Median(std::vector<double> v)
 {
@@ -113,6 +121,20 @@ int Bench(const std::vector<std::string>& args)
     const double copy = Median(copies);
     std::printf("effect\tmedian_ms\tratio_to_copy\n");
     std::printf("copy\t%.3f\t%.2f\n", copy, 1.0);
+
+    MotionLayers layers;
+    layers.Picture = newPicture;
+    layers.Place = newPicture.Bounds();
+    const MotionPath path{15, 30};
+    std::vector<double> moves;
+    for (int32_t i = 1; i <= 99; ++i) {
+        const ZoomWindow window = MotionWindow(path, w, h, i / 100.0);
+        const auto t0 = Clock::now();
+        DrawMotionFrame(frame, layers, window);
+        moves.push_back(Milliseconds(Clock::now() - t0));
+    }
+    const double move = Median(moves);
+    std::printf("motion\t%.3f\t%.2f\n", move, copy > 0 ? move / copy : 0.0);
     for (int32_t n : effects) {
         EffectRenderer renderer(oldPicture, newPicture, n);
         std::vector<double> times;

@@ -3,7 +3,8 @@
 // (FolderScan=1) and shrunk smoothly to the screen (SmoothScaling=1), a picture that leaves
 // space on its own blurred copy (BlurFill=1, unless --no-fill), two portraits that fit side
 // by side together (PairPortraits=1, unless --no-pairs) and each monitor its own show
-// (EveryMonitor=1, unless --no-every-monitor); the program is
+// (EveryMonitor=1, unless --no-every-monitor), each photo slowly zooming and drifting while
+// it stands (Motion=1, unless --no-motion); the program is
 // linked beside it under the saver's name. The settings dialog (/c) edits the rest, so an
 // existing settings file is never made anew: --update replaces only its two lists.
 #include <algorithm>
@@ -36,14 +37,14 @@ namespace {
 constexpr const char* kUsage =
     "new <folder> --name NAME --pictures DIR [--pictures DIR ...] [--music DIR] [--program PATH] [--idle MINUTES]\n"
     "                       [--xscreensaver] [--update] [--no-captions] [--no-fill] [--no-pairs]\n"
-    "                       [--no-every-monitor]\n"
+    "                       [--no-every-monitor] [--no-motion]\n"
     "                       makes a saver from photo folders: NAME and NAME.002 in folder; with --idle,\n"
     "                       also the imagesaver-idle starter that shows it after MINUTES without input;\n"
     "                       with --xscreensaver, also lists it in ~/.xscreensaver; --update gives an\n"
     "                       existing saver these lists and keeps its other settings; --no-fill leaves the\n"
     "                       colour beside a picture instead of its blurred copy; --no-pairs shows\n"
     "                       portraits one at a time; --no-every-monitor mirrors the first monitor's\n"
-    "                       show on the others";
+    "                       show on the others; --no-motion keeps each photo still while it stands";
 
 // What the music player takes. The music list names the files (in path order without
 // regard to case, subfolders included): a folder entry there plays nothing.
@@ -65,6 +66,7 @@ struct NewSaver {
     bool blurFill = true;
     bool pairPortraits = true;
     bool everyMonitor = true;
+    bool motion = true;
 };
 
 // Each photo's date and title at the bottom, outlined, 3 % of the screen's height. With
@@ -142,6 +144,8 @@ std::string SettingsText(const NewSaver& saver, const std::vector<std::string>& 
         s += "PairPortraits=1\n";
     if (saver.everyMonitor)
         s += "EveryMonitor=1\n";
+    if (saver.motion)
+        s += "Motion=1\n";
     s += std::string("PlayMusic=") + (music.empty() ? "0" : "1") + "\n";
     s += "RandomMusic=1\n";
     s += "LoopMusic=1\n";
@@ -219,6 +223,8 @@ int RunNew(const std::vector<std::string>& args)
             saver.pairPortraits = false;
         } else if (a == "--no-every-monitor") {
             saver.everyMonitor = false;
+        } else if (a == "--no-motion") {
+            saver.motion = false;
         } else if (!a.empty() && a[0] != '-' && folderArg.empty()) {
             folderArg = a;
         } else {

@@ -5,7 +5,20 @@
 
 #include "graphics/draw.h"
 #include "graphics/stretch.h"
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "transitions/effect_catalogue.h"
+#include "transitions/motion_layers.h"
+
+namespace {
+
+uint32_t Now()
+{
+    platform::Clock* clock = platform::Services().clock;
+    return clock ? clock->TickCount() : 0;
+}
+
+}  // namespace
 
 TCustomPelmoscreen::TCustomPelmoscreen(platform::ControlHost* host)
     : m_guiThread(std::this_thread::get_id()), m_view(host)
@@ -170,6 +183,7 @@ void TCustomPelmoscreen::Start()
 {
     if (Running() || !m_picture.HasGraphic())
         return;
+    StopMotion();
     m_clock.Begin();
     try {
         PrepareTransition();
@@ -204,6 +218,7 @@ void TCustomPelmoscreen::PrepareTransition()
     m_newBitmap = std::make_unique<Bitmap>(w, h);
     m_newBitmap->Fill(m_color);
     DrawGraphic(*m_newBitmap, 0, 0, m_picture.Graphic());
+    m_shownLayers = m_preparer.Motion();
 
     SetProgress(Reverse() ? 100 : 0);
 }
@@ -271,11 +286,48 @@ void TCustomPelmoscreen::ClearScreen()
 {
     if (Running() || m_screenBitmap.Empty())
         return;
+    StopMotion();
     std::unique_lock lock(m_screenLock, std::try_to_lock);
     if (!lock.owns_lock())
         return;
     m_screenBitmap = Bitmap();
     Invalidate();
+}
+
+// --- Motion ---
+
+bool TCustomPelmoscreen::BeginMotion(const MotionPath& path, uint32_t durationMs)
+{
+    StopMotion();
+    if (Running() || !m_shownLayers || Progress() != 100 || m_screenBitmap.Empty())
+        return false;
+    const TRect place = m_shownLayers->Place;
+    // The layers belong to this frame: the place lies inside it.
+    if (IntersectRect(place, m_screenBitmap.Bounds()) != place)
+        return false;
+    m_motion.emplace(path, durationMs, Now(), RectWidth(place), RectHeight(place));
+    return true;
+}
+
+uint32_t TCustomPelmoscreen::MotionTick(uint32_t refreshMs)
+{
+    if (!m_motion || Running() || !m_shownLayers)
+        return 0;
+    const uint32_t now = Now();
+    ZoomWindow window;
+    if (m_motion->Due(now, window)) {
+        {
+            std::lock_guard lock(m_screenLock);
+            DrawMotionFrame(m_screenBitmap, *m_shownLayers, window);
+            InvalidateFrameRect(MotionFrameArea(*m_shownLayers));
+        }
+        if (!m_painting)
+            Update();
+    }
+    const uint32_t next = m_motion->NextLookMs(now, refreshMs);
+    if (next == 0)
+        StopMotion();
+    return next;
 }
 
 // --- Painting ---

@@ -20,6 +20,11 @@
 //
 // Frames. Each frame starts from the old picture, lets the effect add the visible part
 // of the new picture, invalidates what changed and has the host repaint it at once.
+//
+// Motion. Between transitions the picture shown may move (BeginMotion): its owner asks
+// for frames on a timer (MotionTick), and each one that differs visibly from the last is
+// drawn into the frame from the prepared picture's motion layers. The next transition
+// starts from what the screen shows, the last moved frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +39,7 @@
 #include "graphics/rect.h"
 #include "platform/control_host.h"
 #include "transitions/frame_composer.h"
+#include "transitions/motion_path.h"
 #include "transitions/picture_holder.h"
 #include "transitions/picture_preparer.h"
 #include "transitions/show_settings.h"
@@ -161,6 +167,19 @@ public:
     // Forgets the shown frame so that only the background shows.
     void ClearScreen();
 
+    // --- Motion while the picture stands ---
+    // Sets the picture shown moving along path over durationMs of the platform's clock,
+    // from now. Only a picture prepared with motion and shown whole by a transition run to
+    // its end can move: false otherwise, and nothing moves.
+    bool BeginMotion(const MotionPath& path, uint32_t durationMs);
+    // Draws the moved frame when it differs visibly from the last one drawn, and says in
+    // how many milliseconds (at least refreshMs) the next is worth a look; 0 when the
+    // motion has ended or there is none.
+    uint32_t MotionTick(uint32_t refreshMs);
+    // The picture stays where it moved to; Start and ClearScreen end the motion too.
+    void StopMotion() { m_motion.reset(); }
+    bool Moving() const { return m_motion.has_value(); }
+
     // The frame (what the control shows), the last composed client image, and where the
     // frame sits in the client area when not stretched.
     const Bitmap& ScreenBitmap() const { return m_screenBitmap; }
@@ -225,6 +244,10 @@ private:
     bool m_painting = false;
     bool m_destroying = false;
     TPelmoscreenEvents m_events;
+
+    // The motion layers of the picture the last transition went to, and its motion.
+    std::shared_ptr<const MotionLayers> m_shownLayers;
+    std::optional<PictureMotion> m_motion;
 
     Bitmap m_screenBitmap, m_paintBuffer;
     std::unique_ptr<Bitmap> m_oldBitmap, m_newBitmap;

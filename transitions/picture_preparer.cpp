@@ -127,6 +127,7 @@ void PicturePreparer::Prepare()
 {
     std::optional<Bitmap> given = std::exchange(m_nextFill, std::nullopt);
     m_fill = Bitmap();
+    m_motion.reset();
     if (!m_prepareOnLoad)
         return;
     const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
@@ -137,13 +138,35 @@ void PicturePreparer::Prepare()
     }
     FitPicture(m_settings.ImageSize);
     m_pictureRect = TRect{0, 0, m_picture.Width(), m_picture.Height()};
+    if (m_settings.Motion && m_picture.HasGraphic()) {
+        m_moving.emplace();
+        m_moving->Place = m_pictureRect;
+    }
     ComposeBackground();
+    if (m_moving) {
+        // The picture moves over what lies under its transparent parts, as composed.
+        const imaging::Picture& composed = m_picture.Graphic();
+        m_moving->Place = IntersectRect(m_moving->Place, TRect{0, 0, composed.Width(), composed.Height()});
+        const Bitmap flat = composed.HasAlpha() ? composed.Flatten(m_host.Color()) : Bitmap();
+        const Bitmap& pixels = composed.HasAlpha() ? flat : composed.Pixels;
+        m_moving->Picture = Bitmap(RectWidth(m_moving->Place), RectHeight(m_moving->Place));
+        CopyRect(m_moving->Picture, 0, 0, pixels, m_moving->Place);
+    }
     ComposeCaption();
     if (!m_previous) {
         m_previous = std::make_unique<PictureHolder>();
         m_previous->Assign(&m_picture);
     }
     PadPicture();
+    if (m_moving && !m_moving->Picture.Empty())
+        m_motion = std::make_shared<const MotionLayers>(std::move(*m_moving));
+    m_moving.reset();
+}
+
+void PicturePreparer::MoveLayers(int32_t dx, int32_t dy)
+{
+    if (m_moving)
+        OffsetMotionLayers(*m_moving, dx, dy);
 }
 
 Bitmap PicturePreparer::ControlSizedBitmap() const
@@ -223,6 +246,7 @@ void PicturePreparer::ComposeBackground()
     }
     DrawGraphic(composed, x, y, m_picture.Graphic());
     m_picture.Assign(std::move(composed));
+    MoveLayers(x, y);
 }
 
 void PicturePreparer::ComposeCaption()
@@ -230,19 +254,43 @@ void PicturePreparer::ComposeCaption()
     if (m_captionText.empty() || m_settings.CaptionPosition == TCaptionPosition::None || !m_picture.HasGraphic())
         return;
     Bitmap composed = ControlSizedBitmap();
-    DrawGraphic(composed, (composed.Width() - m_picture.Width()) / 2, (composed.Height() - m_picture.Height()) / 2,
-                m_picture.Graphic());
-    DrawCaption(composed);
+    const int32_t dx = (composed.Width() - m_picture.Width()) / 2, dy = (composed.Height() - m_picture.Height()) / 2;
+    DrawGraphic(composed, dx, dy, m_picture.Graphic());
+    MoveLayers(dx, dy);
+    if (const std::optional<CaptionPlace> place = PlaceCaption()) {
+        if (m_moving)
+            m_moving->Caption = MakeCaptionLayer(
+                [&](Bitmap& canvas, int32_t ox, int32_t oy) {
+                    CaptionPlace shifted = *place;
+                    shifted.x += ox;
+                    shifted.y += oy;
+                    DrawCaptionAt(canvas, shifted);
+                },
+                place->box, composed);
+        DrawCaptionAt(composed, *place);
+    }
     m_picture.Assign(std::move(composed));
 }
 
 void PicturePreparer::DrawCaption(Bitmap& canvas) const
 {
+    if (const std::optional<CaptionPlace> place = PlaceCaption())
+        DrawCaptionAt(canvas, *place);
+}
+
+void PicturePreparer::DrawCaptionAt(Bitmap& canvas, const CaptionPlace& place) const
+{
+    DrawStyledCaption(canvas, place.x, place.y, *m_host.Text(), place.font, m_captionText, place.extent,
+                      m_settings.CaptionStyle);
+}
+
+std::optional<PicturePreparer::CaptionPlace> PicturePreparer::PlaceCaption() const
+{
     if (m_captionText.empty() || m_settings.CaptionPosition == TCaptionPosition::None)
-        return;
+        return std::nullopt;
     platform::TextPainter* text = m_host.Text();
     if (!text)
-        return;
+        return std::nullopt;
     const int32_t W = m_host.ClientWidth(), H = m_host.ClientHeight();
     platform::Font font = m_settings.CaptionFont;
     if (m_settings.CaptionScreenSize > 0)
@@ -276,7 +324,10 @@ void PicturePreparer::DrawCaption(Bitmap& canvas) const
         if (x < 0)
             x = 0;
     }
-    DrawStyledCaption(canvas, x + margin, y + margin, *text, font, m_captionText, extent, m_settings.CaptionStyle);
+    // Letters may reach a little beyond the measured cell (italics, accents): the box
+    // leaves them room.
+    const int32_t slack = std::max(2, extent.Height / 4);
+    return CaptionPlace{x + margin, y + margin, font, extent, TRect{x - slack, y - slack, x + TW + slack, y + TH + slack}};
 }
 
 void PicturePreparer::PadPicture()
@@ -299,6 +350,7 @@ void PicturePreparer::PadPicture()
         const int32_t x = (padded->Width() - pw) / 2 + 1, y = (padded->Height() - ph) / 2 + 1;
         DrawGraphic(*padded, x, y, m_picture.Graphic());
         m_pictureRect = TRect{x, y, x + pw, y + ph};
+        MoveLayers(x, y);
     }
     if (!m_previous)
         m_previous = std::make_unique<PictureHolder>();

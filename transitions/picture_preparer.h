@@ -19,6 +19,7 @@
 #include "graphics/rect.h"
 #include "imaging/decoder.h"
 #include "platform/text_painter.h"
+#include "transitions/motion_layers.h"
 #include "transitions/picture_holder.h"
 #include "transitions/show_settings.h"
 
@@ -70,6 +71,11 @@ public:
     // Whether the picture prepared last lies on its blurred fill.
     bool Filled() const { return !m_fill.Empty(); }
 
+    // What the picture prepared last moves with while it stands (with Motion on and a
+    // picture prepared; nullptr otherwise). Shared: the control keeps it for the picture it
+    // shows while the next one is prepared.
+    std::shared_ptr<const MotionLayers> Motion() const { return m_motion; }
+
     // Where the picture itself lies in the prepared one (its padding and background
     // around it), and the picture prepared before it, before its padding.
     TRect PictureRect() const { return m_pictureRect; }
@@ -89,7 +95,19 @@ public:
     void DrawCaption(Bitmap& canvas) const;
 
 private:
+    // Where the caption goes in a control-sized canvas: its text cell's top-left corner, and
+    // the box its style's drawing stays within.
+    struct CaptionPlace {
+        int32_t x, y;
+        platform::Font font;
+        platform::TextExtent extent;
+        TRect box;
+    };
+    std::optional<CaptionPlace> PlaceCaption() const;
+    void DrawCaptionAt(Bitmap& canvas, const CaptionPlace& place) const;
     void Prepare();
+    // The moving picture's layers follow the prepared picture's steps.
+    void MoveLayers(int32_t dx, int32_t dy);
     Bitmap ControlSizedBitmap() const;
 
     PictureHolder& m_picture;
@@ -101,6 +119,8 @@ private:
     std::unique_ptr<PictureHolder> m_previous;
     std::optional<Bitmap> m_nextFill;
     Bitmap m_fill;  // what the control-sized bitmaps of this preparation start from, when not empty
+    std::optional<MotionLayers> m_moving;  // being made by this preparation's steps
+    std::shared_ptr<const MotionLayers> m_motion;
 };
 
 // Whether picture, fitted into a width x height control as mode fits it, leaves part of the

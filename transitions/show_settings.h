@@ -73,6 +73,9 @@ struct TShowSettings {
     bool BlurFill = false;
     // Two portraits that fit side by side at the control's height show together.
     bool PairPortraits = false;
+    // While it stands, each picture slowly zooms in and drifts (MotionPath); the preparer then
+    // keeps what a moved frame is drawn from (PicturePreparer::Motion).
+    bool Motion = false;
     // A picture smaller than the control goes to a random place instead of the middle.
     bool RandomPosition = false;
     // The window leaves TransparentModeColor out when it copies the paint buffer.

@@ -18,6 +18,11 @@ if [ "${1:-}" = "--size" ]; then
     size=${2:?--size takes WxH}
     shift 2
 fi
+motion=0
+if [ "${1:-}" = "--motion" ]; then
+    motion=1
+    shift
+fi
 case $size in
 [1-9]*x[1-9]*) ;;
 *) echo "run.sh: --size takes WxH, like 3840x2160" >&2; exit 2 ;;
@@ -33,6 +38,35 @@ prog=$build/imagesaver
 # shellcheck source=e2e/lib.sh
 . "$repo/e2e/lib.sh"
 begin_run "$build/show-bench" "$size" Xvfb convert
+
+if [ "$motion" = 1 ]; then
+    require_tools pidstat || exit 77
+    # Photo-like pictures: detail everywhere, so that every moved frame differs.
+    convert -seed 5 -size "$size" plasma:fractal -blur 0x1 "$work/photo1.png"
+    convert -seed 6 -size "$size" plasma:fractal -blur 0x1 "$work/photo2.png"
+    # cpu <Motion value>: the show's mean CPU in percent of one core over 10 seconds.
+    cpu() {
+        local saver
+        saver=$(make_saver "$work/motion-$1" "Motion Saver" "[Set]
+ImageInterval=20
+ImageSequence=0
+EffectSpeed2=1
+PlayMusic=0
+Motion=$1
+useeffects=118,
+[Pictures]
+$work/photo1.png=1
+$work/photo2.png=1")
+        start_saver "$saver" /s
+        sleep 5  # the window comes up, the first transition ends, the path gathers speed
+        pidstat -u -p "$saver_pid" 1 10 | awk -v pid="$saver_pid" '$1 == "Average:" && $3 == pid { print $8 }'
+        stop_saver
+    }
+    echo "size: $size"
+    echo "show CPU (% of one core) while the photo moves (Motion=1): $(cpu 1)"
+    echo "show CPU (% of one core) while the photo stands (Motion=0): $(cpu 0)"
+    exit 0
+fi
 
 convert -size "$size" xc:'rgb(200,30,40)' "$work/first.png"
 convert -size "$size" xc:'rgb(20,40,220)' "$work/second.png"

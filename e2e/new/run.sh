@@ -34,8 +34,9 @@ echo "not a picture" >"$photos/2023/notes.txt"
 savers="$work/My Savers"
 mkdir -p "$savers"
 made() {
-    # Without the blurred fill, so that the screen beside the portrait shows its background.
-    "$tool" new "$savers" --name "Holiday 2023" --pictures "$photos" --no-fill >"$work/new.log" 2>&1 &&
+    # Without the blurred fill, so that the screen beside the portrait shows its background,
+    # and still, so that its halves stay where the fit puts them.
+    "$tool" new "$savers" --name "Holiday 2023" --pictures "$photos" --no-fill --no-motion >"$work/new.log" 2>&1 &&
         [ -L "$savers/Holiday 2023" ] && [ "$(realpath "$savers/Holiday 2023")" = "$prog" ] &&
         grep -qx "FolderScan=1" "$savers/Holiday 2023.002"
 }

@@ -38,7 +38,8 @@ mkdir -p "$photos"
 # the corner's edge at (9, 9) / (10, 10).
 convert -size 400x600 xc:"#$red" -size 400x600 xc:"#$green" +append \
     -fill "#$blue" -draw 'rectangle 0,0 9,9' "$photos/halves.png"
-"$build/imagesaver-tool" new "$wl_home" --name Holidays --pictures "$photos" --program "$installed" \
+# Still (--no-motion): the checks below find each picture pixel on its own device pixel.
+"$build/imagesaver-tool" new "$wl_home" --name Holidays --pictures "$photos" --program "$installed" --no-motion \
     >"$work/new.log" 2>&1 || fail "imagesaver-tool new: $(cat "$work/new.log")"
 chmod -R a+rX "$wl_home/Photos" "$wl_home/Holidays.002"
 saver="$wl_home/Holidays"

@@ -79,7 +79,7 @@ TEST_F(ToolNew, MakesASaverTheSettingsCommandReads)
              std::string("\"CaptionSource\": 3"), std::string("\"CaptionStyle\": 1"),
              std::string("\"CaptionScreenSize\": 30"),
              std::string("\"BlurFill\": true"), std::string("\"PairPortraits\": true"),
-             std::string("\"EveryMonitor\": true"),
+             std::string("\"EveryMonitor\": true"), std::string("\"Motion\": true"),
              std::string("\"HideOrvaneText\": true"),
              std::string("\"PlayMusic\": true"), std::string("\"ScrName\": \"My Photos\""),
              std::string("\"UseEffects\": [5, 6, 22, 23, 84, 85, 118, 128, 129, 132, 133]")})
@@ -177,7 +177,8 @@ TEST_F(ToolNew, CaptionsCanBeLeftOff)
     const struct {
         const char* option;
         const char* off;
-    } kOptions[] = {{"--no-fill", "BlurFill"}, {"--no-pairs", "PairPortraits"}, {"--no-every-monitor", "EveryMonitor"}};
+    } kOptions[] = {{"--no-fill", "BlurFill"}, {"--no-pairs", "PairPortraits"}, {"--no-every-monitor", "EveryMonitor"},
+                   {"--no-motion", "Motion"}};
     for (const auto& o : kOptions) {
         const std::string name = std::string("Without ") + o.off;
         ASSERT_EQ(Tool("new " + Quoted(savers) + " --name " + Quoted(name) + " " + o.option + " --pictures " +

@@ -371,7 +371,7 @@ TEST_F(DialogTest, PhotoBoxesWriteTheirKeysOnlyWhenChanged)
         const char* box;
         const char* key;
     } kBoxes[] = {{"BlurFillCheck", "BlurFill"}, {"PairPortraitsCheck", "PairPortraits"},
-                  {"EveryMonitorCheck", "EveryMonitor"}};
+                  {"EveryMonitorCheck", "EveryMonitor"}, {"MotionCheck", "Motion"}};
     Open("[Set]\nImageInterval=4\n");
     for (const auto& b : kBoxes)
         EXPECT_FALSE(Find<QCheckBox>(b.box)->isChecked()) << b.box;
@@ -380,7 +380,7 @@ TEST_F(DialogTest, PhotoBoxesWriteTheirKeysOnlyWhenChanged)
         EXPECT_EQ(Value("Set", b.key), "<missing>") << b.key;
 
     for (const auto& changed : kBoxes) {
-        Open("[Set]\nBlurFill=1\nPairPortraits=1\nEveryMonitor=1\n");
+        Open("[Set]\nBlurFill=1\nPairPortraits=1\nEveryMonitor=1\nMotion=1\n");
         for (const auto& b : kBoxes)
             EXPECT_TRUE(Find<QCheckBox>(b.box)->isChecked()) << b.box;
         Find<QCheckBox>(changed.box)->click();

@@ -627,4 +627,53 @@ TEST_F(RunPelmoscreenTest, EncryptedPicturesAreDecodedFromMemory)
         << "no temporary copy was written";
 }
 
+// With Motion on, the picture moves between ticks on the motion timer, never sooner than the
+// window's refresh, and a pinned seed moves it the same way again; the splash stands still,
+// and without the key nothing moves.
+TEST_F(RunPelmoscreenTest, MotionMovesThePictureBetweenTicks)
+{
+    Bitmap ramps(kW, kH);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            ramps.SetPixel(x, y, RGB(3 * x, 5 * y, (x / 4 + y / 4) % 2 ? 250 : 0));
+    const std::vector<uint8_t> png = imaging::EncodePng(ramps);
+    SaverSetting.PictureList.push_back(folder.Write("ramps.png", std::string(png.begin(), png.end())));
+    SaverSetting.ShowSplash = true;
+    SaverSetting.SplashImage = SaverSetting.PictureList.back();
+    struct Run {
+        std::vector<Bitmap> frames;  // each frame drawn while the picture stands
+        std::vector<uint32_t> intervals;
+    };
+    // The show's first picture (the splash) and then the second, each watched for 2 of its 3
+    // seconds; the next tick comes at the end of the still time.
+    const auto run = [&](bool motion) {
+        SaverSetting.Motion = motion;
+        platform::Rng().Pin(4321);
+        Start();
+        Run splash, photo;
+        for (Run* r : {&splash, &photo}) {
+            Tick();
+            for (uint32_t t = 0; t < 2000; t += 4) {
+                const Bitmap before = driver->ShowControl->ScreenBitmap();
+                platform.Advance(4);
+                if (!(driver->ShowControl->ScreenBitmap() == before))
+                    r->frames.push_back(driver->ShowControl->ScreenBitmap());
+                if (driver->MotionTimer->Enabled())
+                    r->intervals.push_back(driver->MotionTimer->Interval());
+            }
+        }
+        EXPECT_TRUE(splash.frames.empty()) << "the splash moved";
+        return photo;
+    };
+    const Run still = run(false);
+    EXPECT_TRUE(still.frames.empty());
+    EXPECT_TRUE(still.intervals.empty());
+    const Run first = run(true), again = run(true);
+    ASSERT_GT(first.frames.size(), 10u);
+    for (uint32_t interval : first.intervals)
+        ASSERT_GE(interval, 16u);  // the host does not know its refresh: 60 Hz
+    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_EQ(driver->ShowControl->PaintBuffer(), first.frames.back());
+}
+
 }  // namespace
