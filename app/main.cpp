@@ -27,6 +27,7 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
+#include "imaging/decoder_module.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/desktop.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
     if (const std::string started = ProgramPathAsStarted(argc > 0 ? argv[0] : "", std::getenv("PATH"));
         !started.empty())
         SetProgramFileName(started);
+    // Today's picture formats are decoded by a module loaded when the first such picture
+    // is read, found from the real program (a saver's link or copy may lie anywhere).
+    imaging::LookForDecoderModuleBeside(RealProgramFile());
 
     switch (StartEntry(args)) {
     case EntryOutcome::CreateWindow:

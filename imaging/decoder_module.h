@@ -1,0 +1,64 @@
+#pragma once
+// The decoder module: the decoders of today's formats (WebP, AVIF, HEIF, JPEG XL) and the
+// photo metadata reader, built into a loadable module of their own (imagesaver-decoders.so)
+// with the large libraries they need (libavif and libheif bring the AV1 and HEVC codecs,
+// libjxl, Exiv2). A show of JPEG and PNG pictures never loads them, so the program starts
+// without linking some ninety libraries; the first picture that needs the module loads it,
+// once, through the platform's library loader.
+//
+// The module lies in the program's library folder (where the MP3 library lies too). The
+// show's program may be a copy beside a saver's settings file, so its own folder is not
+// enough: the folders searched are the real program's folder, the library folder as seen
+// from there, and the library folder fixed when the program was built.
+//
+// The module's entry points let no exception out: a decoding fault comes back as text and
+// is raised here, on the program's side, as the DecodeError it would have been.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "imaging/decoder.h"
+#include "imaging/photo_metadata.h"
+
+namespace imaging {
+
+inline constexpr const char* kDecoderModuleFile = "imagesaver-decoders.so";
+// The module's one export: a function taking nothing and returning const DecoderModule*.
+inline constexpr const char* kDecoderModuleEntry = "imagesaver_decoder_module";
+// Raised whenever DecoderModule changes shape, so that a module of another build is refused
+// rather than called through the wrong layout.
+inline constexpr uint32_t kDecoderModuleVersion = 1;
+
+enum class ModuleFormat : int32_t { Webp, Avif, Heif, Jxl };
+enum class ModuleOutcome : int32_t { Done, Failed, OutOfMemory };
+
+struct DecoderModule {
+    uint32_t version;    // kDecoderModuleVersion
+    const char* build;   // the project version it was built from; must equal the program's
+    // Fills picture (Done) or error, the DecodeError text (Failed).
+    ModuleOutcome (*decode)(ModuleFormat format, const DecodeSource& source, Picture& picture, std::string& error);
+    // What the photo says about itself; empty fields for anything it cannot read.
+    void (*readMetadata)(std::span<const uint8_t> bytes, PhotoMetadata& metadata);
+};
+
+// The folders the module is looked for in, in order, set from the real program file
+// (/proc/self/exe on Linux; empty when unknown): its folder, the library folder as seen
+// from it, then the library folder fixed at build time. Until this is called only the
+// last is searched. Call before the first picture is read; after a failed load, the next
+// picture looks again, in the new places.
+void LookForDecoderModuleBeside(const std::string& realProgramFile);
+
+// Makes module the one used, with no loading: for programs that link the decoders in
+// (tests, fuzzers, the author tool). nullptr goes back to loading.
+void UseDecoderModule(const DecoderModule* module);
+
+// The module, loaded on the first call. When it cannot be loaded, one line on stderr says
+// so and why, and this and every later call raise a DecodeError with that reason, so that
+// those pictures are skipped as other unreadable pictures are.
+const DecoderModule& LoadDecoderModule();
+
+// The same, nullptr instead of an error (the photo metadata does without).
+const DecoderModule* DecoderModuleIfLoadable();
+
+}  // namespace imaging
