@@ -27,17 +27,17 @@
 #include "config/run_mode.h"
 #include "config/settings.h"
 #include "config/utils.h"
-#include "imaging/decoder_module.h"
 #include "music/music_start.h"
 #include "music/playlist.h"
 #include "platform/desktop.h"
 #include "platform/display_choice.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/wayland_socket.h"
+#include "platform/modules.h"
 #include "platform/qt/platform_plugins.h"
 #include "platform/qt/qt_services.h"
-#include "platform/sdl/sdl_media_player.h"
 #include "platform/services.h"
+#include "platform/sound_module.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/display_check.h"
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     platform::linux_impl::ReturnLargeBlocksToSystem();
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
-    platform_sdl::InstallSdlMediaPlayers();
+    platform::InstallSoundModulePlayers();
     // The display is chosen before anything talks to a display server. On X11 the check's
     // connection is opened first and held: the entry asks for the active window over a
     // connection of its own, and if ours were not open then, that one's close could leave
@@ -101,9 +101,9 @@ int main(int argc, char** argv)
     if (const std::string started = ProgramPathAsStarted(argc > 0 ? argv[0] : "", std::getenv("PATH"));
         !started.empty())
         SetProgramFileName(started);
-    // Today's picture formats are decoded by a module loaded when the first such picture
-    // is read, found from the real program (a saver's link or copy may lie anywhere).
-    imaging::LookForDecoderModuleBeside(RealProgramFile());
+    // The program's modules (today's picture formats, the media player) are loaded when
+    // first needed, found from the real program (a saver's link or copy may lie anywhere).
+    platform::LookForModulesBeside(RealProgramFile());
 
     switch (StartEntry(args)) {
     case EntryOutcome::CreateWindow:

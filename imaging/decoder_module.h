@@ -6,17 +6,14 @@
 // without linking some ninety libraries; the first picture that needs the module loads it,
 // once, through the platform's library loader.
 //
-// The module lies in the program's library folder (where the MP3 library lies too). The
-// show's program may be a copy beside a saver's settings file, so its own folder is not
-// enough: the folders searched are the real program's folder, the library folder as seen
-// from there, and the library folder fixed when the program was built.
+// The module lies in the program's library folder and is found as the program's other
+// modules are (platform/modules.h).
 //
 // The module's entry points let no exception out: a decoding fault comes back as text and
 // is raised here, on the program's side, as the DecodeError it would have been.
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "imaging/decoder.h"
 #include "imaging/photo_metadata.h"
@@ -42,20 +39,13 @@ struct DecoderModule {
     void (*readMetadata)(std::span<const uint8_t> bytes, PhotoMetadata& metadata);
 };
 
-// The folders the module is looked for in, in order, set from the real program file
-// (/proc/self/exe on Linux; empty when unknown): its folder, the library folder as seen
-// from it, then the library folder fixed at build time. Until this is called only the
-// last is searched. Call before the first picture is read; after a failed load, the next
-// picture looks again, in the new places.
-void LookForDecoderModuleBeside(const std::string& realProgramFile);
-
 // Makes module the one used, with no loading: for programs that link the decoders in
 // (tests, fuzzers, the author tool). nullptr goes back to loading.
 void UseDecoderModule(const DecoderModule* module);
 
-// The module, loaded on the first call. When it cannot be loaded, one line on stderr says
-// so and why, and this and every later call raise a DecodeError with that reason, so that
-// those pictures are skipped as other unreadable pictures are.
+// The module, loaded on the first call. When it cannot be loaded, a DecodeError says why, so
+// that the picture is skipped as other unreadable pictures are; the first time, a line on
+// stderr says so too. Each later call looks again (a module installed meanwhile is found).
 const DecoderModule& LoadDecoderModule();
 
 // The same, nullptr instead of an error (the photo metadata does without).

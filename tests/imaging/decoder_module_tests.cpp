@@ -18,6 +18,7 @@
 #include "imaging/module/module_decoders.h"
 #include "imaging/photo_metadata.h"
 #include "platform/linux/linux_services.h"
+#include "platform/modules.h"
 #include "platform/services.h"
 #include "tests/imaging/fixture_util.h"
 
@@ -89,8 +90,7 @@ const std::string kModulePath = std::string(TEST_BINARY_DIR) + "/" + kDecoderMod
 
 // Telling a file's format never loads the module; the first picture that needs it does, from
 // the real program's folder first; when it is missing every such picture fails with the
-// places looked at, without looking again for each picture; a library that is not the module
-// is refused; once found, its pictures and metadata are those of the linked decoders.
+// places looked at; a library that is not the module is refused; once found, its pictures and metadata are those of the linked decoders.
 TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCannot)
 {
     const std::vector<uint8_t> jxl = imaging_test::ReadFixture("flat-1080p.jxl");
@@ -99,7 +99,7 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
 
     // Missing: nothing in the program's folder (nor, on a machine without the package, in
     // the installed library folder).
-    LookForDecoderModuleBeside((folder / "imagesaver").string());
+    platform::LookForModulesBeside((folder / "imagesaver").string());
     EXPECT_EQ(SniffPictureFormat(jxl), &kJxlDecoder);
     EXPECT_NE(FindPictureFormat("avif"), nullptr);
     EXPECT_TRUE(loader.asked.empty()) << "sniffing loaded " << loader.asked.front();
@@ -113,20 +113,20 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
         EXPECT_EQ(loader.asked[0], (folder / kDecoderModuleFile).string());
         EXPECT_EQ(loader.asked[1].rfind(folder.string() + "/", 0), 0u) << loader.asked[1];
         EXPECT_EQ(loader.asked[2], IMAGESAVER_INSTALLED_MODULE);
-        // Said once: the next picture fails alike without another search.
-        EXPECT_EQ(DecodeError(jxl, "webp"), error);
-        EXPECT_EQ(loader.asked.size(), 3u);
+        // The next picture looks again, and fails alike.
+        EXPECT_EQ(DecodeError(jxl, "jxl"), error);
+        EXPECT_EQ(loader.asked.size(), 6u);
         EXPECT_EQ(ReadPhotoMetadata(photo).title, "");
 
         // A library that is not the module is refused.
         fs::copy_file(std::string(TEST_BINARY_DIR) + "/libmpegdll.so", folder / kDecoderModuleFile);
-        LookForDecoderModuleBeside((folder / "imagesaver").string());
+        platform::LookForModulesBeside((folder / "imagesaver").string());
         EXPECT_NE(DecodeError(jxl, "jxl").find(std::string("no ") + kDecoderModuleEntry + " in it"), std::string::npos);
     }
 
     // Found beside the real program, here the build folder: the first folder asked.
     loader.asked.clear();
-    LookForDecoderModuleBeside(std::string(TEST_BINARY_DIR) + "/imagesaver");
+    platform::LookForModulesBeside(std::string(TEST_BINARY_DIR) + "/imagesaver");
     const Picture loaded = DecodePicture(jxl, "jxl");
     ASSERT_FALSE(loader.asked.empty());
     EXPECT_EQ(loader.asked.front(), kModulePath);
