@@ -74,7 +74,7 @@ private:
     platform::ServiceSet m_previous;
 };
 
-std::string DecodeError(const std::vector<uint8_t>& bytes, const char* extension)
+std::string ErrorOf(const std::vector<uint8_t>& bytes, const char* extension)
 {
     try {
         DecodePicture(bytes, extension);
@@ -105,7 +105,7 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
     EXPECT_TRUE(loader.asked.empty()) << "sniffing loaded " << loader.asked.front();
     const bool installed = fs::exists(std::string(IMAGESAVER_INSTALLED_MODULE));
     if (!installed) {
-        const std::string error = DecodeError(jxl, "jxl");
+        const std::string error = ErrorOf(jxl, "jxl");
         EXPECT_NE(error.find(std::string("cannot load the picture decoders ") + kDecoderModuleFile), std::string::npos)
             << error;
         EXPECT_NE(error.find((folder / kDecoderModuleFile).string() + ": "), std::string::npos) << error;
@@ -114,14 +114,14 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
         EXPECT_EQ(loader.asked[1].rfind(folder.string() + "/", 0), 0u) << loader.asked[1];
         EXPECT_EQ(loader.asked[2], IMAGESAVER_INSTALLED_MODULE);
         // The next picture looks again, and fails alike.
-        EXPECT_EQ(DecodeError(jxl, "jxl"), error);
+        EXPECT_EQ(ErrorOf(jxl, "jxl"), error);
         EXPECT_EQ(loader.asked.size(), 6u);
         EXPECT_EQ(ReadPhotoMetadata(photo).title, "");
 
         // A library that is not the module is refused.
         fs::copy_file(std::string(TEST_BINARY_DIR) + "/libmpegdll.so", folder / kDecoderModuleFile);
         platform::LookForModulesBeside((folder / "imagesaver").string());
-        EXPECT_NE(DecodeError(jxl, "jxl").find(std::string("no ") + kDecoderModuleEntry + " in it"), std::string::npos);
+        EXPECT_NE(ErrorOf(jxl, "jxl").find(std::string("no ") + kDecoderModuleEntry + " in it"), std::string::npos);
     }
 
     // Found beside the real program, here the build folder: the first folder asked.
@@ -137,7 +137,7 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
     EXPECT_EQ(ReadPhotoMetadata(photo).title, "Sunset over the bay");
     // A fault in the module comes back as the decoder's own error.
     const std::vector<uint8_t> cut(jxl.begin(), jxl.begin() + 40);
-    EXPECT_NE(DecodeError(cut, "jxl").find("JPEG XL"), std::string::npos) << DecodeError(cut, "jxl");
+    EXPECT_NE(ErrorOf(cut, "jxl").find("JPEG XL"), std::string::npos) << ErrorOf(cut, "jxl");
 }
 
 // The signature the registry tells a JPEG XL file by, without libjxl, is libjxl's own.
