@@ -28,10 +28,12 @@ struct ModuleState {
     std::vector<std::unique_ptr<Library>> loaded;
 };
 
+// Never destroyed: a module unloaded at exit would take the memory its libraries still hold
+// out of reach (leak checkers report it), and a thread still in its code would crash.
 ModuleState& State()
 {
-    static ModuleState state;
-    return state;
+    static auto* state = new ModuleState;
+    return *state;
 }
 
 }  // namespace

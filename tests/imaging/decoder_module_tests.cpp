@@ -130,7 +130,7 @@ TEST_F(DecoderModuleTest, LoadsOnTheFirstPictureThatNeedsItAndSaysWhyWhenItCanno
     const Picture loaded = DecodePicture(jxl, "jxl");
     ASSERT_FALSE(loader.asked.empty());
     EXPECT_EQ(loader.asked.front(), kModulePath);
-    const Picture linked = module::DecodeJxl(DecodeSource{jxl});
+    const Picture linked = module::DecodeJxl(DecodeSource{jxl, {}, {}});
     ASSERT_EQ(loaded.Width(), linked.Width());
     ASSERT_EQ(loaded.Height(), linked.Height());
     EXPECT_EQ(std::memcmp(loaded.Pixels.Bits(), linked.Pixels.Bits(), size_t(linked.Pixels.Stride()) * linked.Height()), 0);
