@@ -16,9 +16,10 @@
 #include <string>
 
 #include "imaging/decoder.h"
-#include "imaging/photo_metadata.h"
 
 namespace imaging {
+
+struct PhotoMetadata;  // imaging/photo_metadata.h
 
 inline constexpr const char* kDecoderModuleFile = "imagesaver-decoders.so";
 // The module's one export: a function taking nothing and returning const DecoderModule*.

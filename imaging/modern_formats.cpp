@@ -2,6 +2,7 @@
 // in the decoder module (decoder_module.h), whose libraries are loaded only when a picture
 // of one of them is first read. Telling a format never loads anything.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "imaging/byte_reader.h"
