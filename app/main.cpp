@@ -33,10 +33,11 @@
 #include "platform/display_choice.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/wayland_socket.h"
+#include "platform/modules.h"
 #include "platform/qt/platform_plugins.h"
 #include "platform/qt/qt_services.h"
-#include "platform/sdl/sdl_media_player.h"
 #include "platform/services.h"
+#include "platform/sound_module.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/display_check.h"
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     platform::linux_impl::ReturnLargeBlocksToSystem();
     platform::linux_impl::InstallLinuxServices();
     config::InstallIniRegistry();
-    platform_sdl::InstallSdlMediaPlayers();
+    platform::InstallSoundModulePlayers();
     // The display is chosen before anything talks to a display server. On X11 the check's
     // connection is opened first and held: the entry asks for the active window over a
     // connection of its own, and if ours were not open then, that one's close could leave
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
     if (const std::string started = ProgramPathAsStarted(argc > 0 ? argv[0] : "", std::getenv("PATH"));
         !started.empty())
         SetProgramFileName(started);
+    // The program's modules (today's picture formats, the media player) are loaded when
+    // first needed, found from the real program (a saver's link or copy may lie anywhere).
+    platform::LookForModulesBeside(RealProgramFile());
 
     switch (StartEntry(args)) {
     case EntryOutcome::CreateWindow:

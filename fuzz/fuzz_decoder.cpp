@@ -7,6 +7,13 @@
 #include <cstdint>
 
 #include "imaging/format_registry.h"
+#include "imaging/module/module_decoders.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    imaging::UseDecoderModule(&imaging::module::LinkedDecoderModule());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -19,6 +19,15 @@ public:
     // Loads by path (with a '/') or by name through the library search path;
     // nullptr when the library cannot be loaded.
     virtual std::unique_ptr<Library> Load(const std::string& pathOrName) = 0;
+    // The same, with the reason in why when the library cannot be loaded (a missing file,
+    // a dependency missing, a file that is no library).
+    virtual std::unique_ptr<Library> Load(const std::string& pathOrName, std::string& why)
+    {
+        std::unique_ptr<Library> library = Load(pathOrName);
+        if (!library)
+            why = "cannot be loaded";
+        return library;
+    }
 };
 
 }  // namespace platform

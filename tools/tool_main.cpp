@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imaging/module/module_decoders.h"
 #include "platform/linux/linux_services.h"
 #include "tools/command.h"
 
@@ -20,6 +21,8 @@ static int Usage(FILE* out)
 int main(int argc, char** argv)
 {
     platform::linux_impl::ReturnLargeBlocksToSystem();
+    // The author tool links the decoders of today's formats in: it loads nothing at run time.
+    imaging::UseDecoderModule(&imaging::module::LinkedDecoderModule());
     if (argc < 2)
         return Usage(stderr);
     std::string name = argv[1];

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "imaging/module/module_decoders.h"
 #include "imaging/photo_metadata.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::vector<uint8_t> Fixture()
 
 void BM_ReadPhotoMetadata(benchmark::State& state)
 {
+    imaging::UseDecoderModule(&imaging::module::LinkedDecoderModule());
     std::vector<uint8_t> bytes = Fixture();
     bytes.resize(bytes.size() + static_cast<size_t>(state.range(0)), 0x55);
     for (auto _ : state) {

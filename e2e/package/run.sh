@@ -3,7 +3,8 @@
 # error, no warning), unpacked into a scratch root whose programs then run as installed
 # ones do: `new` makes a saver from a photo folder and lists it in ~/.xscreensaver, the
 # show runs under Xvfb with its MP3 music (through the library in the scratch root's
-# library folder) written to a file, the settings tool reads the saver. As root, the
+# library folder) written to a file, and shows a WebP photo through the decoder module
+# there; the settings tool reads the saver. As root, the
 # package is also installed with apt and purged again, leaving nothing behind.
 #
 #   run.sh <work folder>
@@ -47,7 +48,8 @@ dpkg-deb -x "$deb" "$root"
 in_layout() {
     local path
     for path in usr/bin/imagesaver usr/bin/imagesaver-tool usr/bin/imagesaver-idle \
-        "usr/lib/$triplet/imagesaver/libmpegdll.so" \
+        "usr/lib/$triplet/imagesaver/libmpegdll.so" "usr/lib/$triplet/imagesaver/imagesaver-decoders.so" \
+        "usr/lib/$triplet/imagesaver/imagesaver-sound.so" \
         usr/share/man/man1/imagesaver.1.gz usr/share/man/man1/imagesaver-tool.1.gz \
         usr/share/xscreensaver/config/imagesaver.xml usr/share/applications/screensavers/imagesaver.desktop; do
         [ -e "$root/$path" ] || { echo "    no /$path" >&2; return 1; }
@@ -128,6 +130,25 @@ show_with_music() {
     tone_written "$work/music.wav" 1
 }
 check "the show shows the photo and plays the MP3 music" show_with_music
+
+# A photo in one of today's formats, read through the decoder module in the scratch root's
+# library folder (the program starts without those libraries and loads the module then).
+modern_photo() {
+    local folder="$HOME/Modern" colour loaded=0
+    mkdir -p "$folder"
+    convert -size 640x480 xc:'#0000FF' -define webp:lossless=true "$folder/blue.webp" &&
+        "$tool" new "$HOME/s" --name Modern --pictures "$folder" >>"$work/new.log" 2>&1 || return 1
+    start_saver "$HOME/s/Modern" /s
+    find_window Modern 10 >/dev/null || return 1
+    sleep 2
+    screenshot "$work/modern.png"
+    grep -q " $root/usr/lib/$triplet/imagesaver/imagesaver-decoders.so$" "/proc/$saver_pid/maps" && loaded=1
+    stop_saver
+    [ "$loaded" = 1 ] || { echo "    the show did not load the package's decoder module" >&2; return 1; }
+    colour=$(pixels "$work/modern.png" 400,300)
+    [ "$colour" = 0000FF ] || { echo "    the screen shows $colour, not the blue WebP photo" >&2; return 1; }
+}
+check "the show reads a WebP photo through the package's decoder module" modern_photo
 
 settings_read() {
     "$tool" settings "$saver" >"$work/settings.json" 2>"$work/settings.log" &&

@@ -20,11 +20,22 @@ private:
 
 std::unique_ptr<Library> DlopenLibraryLoader::Load(const std::string& pathOrName)
 {
-    if (pathOrName.empty())
+    std::string why;
+    return Load(pathOrName, why);
+}
+
+std::unique_ptr<Library> DlopenLibraryLoader::Load(const std::string& pathOrName, std::string& why)
+{
+    if (pathOrName.empty()) {
+        why = "no file name";
         return nullptr;
+    }
     void* handle = dlopen(pathOrName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    if (!handle) {
+        const char* error = dlerror();
+        why = error ? error : "cannot be loaded";
         return nullptr;
+    }
     return std::make_unique<DlopenLibrary>(handle);
 }
 

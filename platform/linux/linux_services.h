@@ -52,6 +52,7 @@ public:
 class DlopenLibraryLoader final : public LibraryLoader {
 public:
     std::unique_ptr<Library> Load(const std::string& pathOrName) override;
+    std::unique_ptr<Library> Load(const std::string& pathOrName, std::string& why) override;
 };
 
 // chown and chmod to the source file's owner, group and mode.

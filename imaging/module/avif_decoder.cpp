@@ -12,6 +12,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/module/module_decoders.h"
 #include "imaging/interleaved.h"
 #include "imaging/iso_boxes.h"
 #include "imaging/orientation.h"
@@ -151,9 +152,7 @@ void CheckBytesForCost(const avifDecoder& decoder, size_t bytes)
 
 }  // namespace
 
-bool SniffAvif(std::span<const uint8_t> data) { return IsoHasBrand(data, {"avif", "avis"}); }
-
-Picture DecodeAvif(const DecodeSource& source)
+Picture module::DecodeAvif(const DecodeSource& source)
 {
     if (!SniffAvif(source.data))
         Fail(source.data.size() < 16 ? "Truncated AVIF data" : "Invalid AVIF signature");

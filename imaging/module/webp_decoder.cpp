@@ -12,6 +12,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/module/module_decoders.h"
 #include "imaging/interleaved.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_builder.h"
@@ -167,12 +168,7 @@ Picture Animated(const FirstFrame& frame, const WebPBitstreamFeatures& canvas, i
 
 }  // namespace
 
-bool SniffWebp(std::span<const uint8_t> data)
-{
-    return data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0 && std::memcmp(data.data() + 8, "WEBP", 4) == 0;
-}
-
-Picture DecodeWebp(const DecodeSource& source)
+Picture module::DecodeWebp(const DecodeSource& source)
 {
     if (!SniffWebp(source.data))
         Fail(source.data.size() < 12 ? "Truncated WebP data" : "Invalid WebP signature");

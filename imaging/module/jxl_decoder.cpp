@@ -17,16 +17,11 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/module/module_decoders.h"
 #include "imaging/interleaved.h"
 #include "imaging/picture_builder.h"
 
 namespace imaging {
-
-bool SniffJxl(std::span<const uint8_t> data)
-{
-    const JxlSignature signature = JxlSignatureCheck(data.data(), data.size());
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
-}
 
 namespace {
 
@@ -156,7 +151,7 @@ private:
 
 }  // namespace
 
-Picture DecodeJxl(const DecodeSource& source)
+Picture module::DecodeJxl(const DecodeSource& source)
 {
     if (!SniffJxl(source.data))
         Fail(JxlSignatureCheck(source.data.data(), source.data.size()) == JXL_SIG_NOT_ENOUGH_BYTES

@@ -11,6 +11,7 @@
 
 #include "imaging/byte_reader.h"
 #include "imaging/decoder.h"
+#include "imaging/module/module_decoders.h"
 #include "imaging/interleaved.h"
 #include "imaging/iso_boxes.h"
 #include "imaging/orientation.h"
@@ -88,12 +89,7 @@ PlaneRows PlanesOf(const heif_image* image, int channels)
 
 }  // namespace
 
-bool SniffHeif(std::span<const uint8_t> data)
-{
-    return IsoHasBrand(data, {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"});
-}
-
-Picture DecodeHeif(const DecodeSource& source)
+Picture module::DecodeHeif(const DecodeSource& source)
 {
     if (!SniffHeif(source.data))
         Fail(source.data.size() < 16 ? "Truncated HEIF data" : "Invalid HEIF signature");
