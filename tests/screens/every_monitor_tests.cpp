@@ -17,6 +17,7 @@
 #include "platform/media_player.h"
 #include "platform/qt/bitmap_image.h"
 #include "platform/qt/qt_services.h"
+#include "music/playlist.h"
 #include "platform/services.h"
 #include "screens/fullscreen_form.h"
 #include "screens/multiscreen_form.h"
@@ -84,6 +85,9 @@ protected:
     }
     ~EveryMonitorTest() override
     {
+        // The players were made by this test's factory and count into it: the next test
+        // gets its own.
+        music::FreeMusicPlayers();
         platform::InstallServices(previous);
         SaverSetting = TSaverSetting{};
     }
