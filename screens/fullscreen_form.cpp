@@ -77,7 +77,7 @@ ShowPlace EmbeddedPlace(uint32_t host)
     const qreal ratio = primary->devicePixelRatio();
     const int32_t index = MonitorAt(monitors, static_cast<int32_t>(centre->x / ratio),
                                     static_cast<int32_t>(centre->y / ratio));
-    return ShowPlace{std::max(index, 0), static_cast<int32_t>(monitors.size()), {}};
+    return ShowPlace{std::max(index, 0), static_cast<int32_t>(monitors.size()), {}, {}};
 }
 
 void GrabKeyboardWhenShown(QWidget* window, int triesLeft)
@@ -165,9 +165,11 @@ void TFullscreenForm::LayOut()
     }
     if (!layout.Shows.empty() && MonitorShows.empty()) {
         const auto count = static_cast<int32_t>(layout.Shows.size() + 1);
-        m_place = ShowPlace{0, count, [this](int32_t picture) { return ShownElsewhere(0, picture); }};
-        ShowOnMonitors(MonitorShows, layout.Shows, count,
-                       [this](int32_t show, int32_t picture) { return ShownElsewhere(show, picture); });
+        m_place = ShowPlace{0, count, [this](int32_t picture) { return ShownElsewhere(0, picture); },
+                            [this](int32_t picture) { return ShownElsewhere(0, picture, true); }};
+        ShowOnMonitors(MonitorShows, layout.Shows, count, [this](int32_t show, int32_t picture, bool comingOnly) {
+            return ShownElsewhere(show, picture, comingOnly);
+        });
     }
 }
 
@@ -216,13 +218,16 @@ bool TFullscreenForm::EmbeddedShowPlaysMusic() const
     return !lock || lock->Acquire(MusicLockName);
 }
 
-bool TFullscreenForm::ShownElsewhere(int32_t show, int32_t picture) const
+bool TFullscreenForm::ShownElsewhere(int32_t show, int32_t picture, bool comingOnly) const
 {
-    if (show != 0 && SlideShow && SlideShow->Shows(picture))
+    const auto holds = [&](const TRunPelmoscreen& other) {
+        return comingOnly ? other.Coming(picture) : other.Shows(picture);
+    };
+    if (show != 0 && SlideShow && holds(*SlideShow))
         return true;
     for (size_t i = 0; i < MonitorShows.size(); ++i) {
         const TMonitorShowForm* other = MonitorShows[i].get();
-        if (static_cast<int32_t>(i + 1) != show && other && other->SlideShow && other->SlideShow->Shows(picture))
+        if (static_cast<int32_t>(i + 1) != show && other && other->SlideShow && holds(*other->SlideShow))
             return true;
     }
     return false;

@@ -67,8 +67,9 @@ protected:
 
 private:
     void LayOut();
-    // Whether a show other than the show-th (0: this window's) shows picture.
-    bool ShownElsewhere(int32_t show, int32_t picture) const;
+    // Whether a show other than the show-th (0: this window's) shows picture or is about
+    // to; comingOnly: whether one is about to.
+    bool ShownElsewhere(int32_t show, int32_t picture, bool comingOnly = false) const;
 
     bool m_embedded = false;  // drawn inside xscreensaver's window
     uint32_t m_host = 0;      // that window

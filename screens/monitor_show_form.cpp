@@ -45,12 +45,13 @@ void TMonitorShowForm::showEvent(QShowEvent* event)
 }
 
 void ShowOnMonitors(std::vector<std::unique_ptr<TMonitorShowForm>>& shows, const std::vector<TRect>& rects,
-                    int32_t count, const std::function<bool(int32_t, int32_t)>& taken)
+                    int32_t count, const std::function<bool(int32_t, int32_t, bool)>& taken)
 {
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto index = static_cast<int32_t>(i + 1);
         shows.push_back(std::make_unique<TMonitorShowForm>(
-            ShowPlace{index, count, [taken, index](int32_t picture) { return taken(index, picture); }}));
+            ShowPlace{index, count, [taken, index](int32_t picture) { return taken(index, picture, false); },
+                      [taken, index](int32_t picture) { return taken(index, picture, true); }}));
         TMonitorShowForm& show = *shows.back();
         // As a cover is placed: full screen where the desktop places windows.
         PlaceOnMonitor(show, rects[i], false);

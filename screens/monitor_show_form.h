@@ -34,6 +34,7 @@ private:
 
 // A show over each rectangle, added to shows (before it is shown, so the shows made
 // before it see it), shown and topmost; monitor i of rects is place index i + 1 of count
-// shows, whose drivers tell each other what they show through taken(index, picture).
+// shows, whose drivers tell each other what they show through taken(index, picture,
+// comingOnly): whether the others show picture or are about to, or (comingOnly) are about to.
 void ShowOnMonitors(std::vector<std::unique_ptr<TMonitorShowForm>>& shows, const std::vector<TRect>& rects,
-                    int32_t count, const std::function<bool(int32_t, int32_t)>& taken);
+                    int32_t count, const std::function<bool(int32_t, int32_t, bool)>& taken);

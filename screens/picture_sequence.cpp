@@ -8,13 +8,22 @@ constexpr int kMaxRedraws = 300;
 }  // namespace
 
 int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw,
-                           const std::function<bool(int32_t)>& taken)
+                           const std::function<bool(int32_t)>& taken, const std::function<bool(int32_t)>& coming)
 {
     // With no more pictures than monitors every pick may be avoided: the redraws are bounded.
     auto avoided = [&](int32_t i) { return i == current || (taken && taken(i)); };
     int32_t i = draw(count);
     for (int redraws = 0; avoided(i) && count >= 2 && redraws < kMaxRedraws; ++redraws)
         i = draw(count);
+    if (!avoided(i) || count < 2 || !coming || i < 0 || i >= count)
+        return i;
+    // Nothing is free: a picture another monitor shows now is left by it at its next
+    // change, while one it is about to show would then be on both monitors.
+    for (int32_t step = 0; step < count; ++step) {
+        const int32_t candidate = (i + step) % count;
+        if (candidate != current && !coming(candidate))
+            return candidate;
+    }
     return i;
 }
 
@@ -28,7 +37,7 @@ int32_t StartIndex(const ShowPlace& place, int32_t count)
 int32_t PictureSequence::After(int32_t current, int32_t count, const Draw& draw) const
 {
     if (m_random)
-        return RandomPictureIndex(count, current, draw, m_place.taken);
+        return RandomPictureIndex(count, current, draw, m_place.taken, m_place.coming);
     if (current < 0)
         return StartIndex(m_place, count);
     return current < count - 1 ? current + 1 : 0;

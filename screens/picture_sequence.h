@@ -7,7 +7,9 @@
 //
 // Several shows of one desktop (one per monitor) each keep a sequence of their own: each
 // starts at its own share of the list, and a random pick avoids the pictures the other
-// monitors show.
+// monitors show. With no more pictures than monitors nothing is left to pick: a show then
+// takes a picture another monitor shows now, and so leaves, but never one another monitor
+// is about to show, so two monitors swap pictures rather than end on the same one.
 //
 // No Qt; random draws are the caller's (platform::Rng() in the show).
 #include <cstdint>
@@ -20,6 +22,8 @@ struct ShowPlace {
     int32_t count = 1;  // how many monitors each run a show
     // Whether another monitor's show shows picture i, or is about to; none: no other show.
     std::function<bool(int32_t)> taken;
+    // Whether another monitor's show is about to show picture i (chosen, not yet shown).
+    std::function<bool(int32_t)> coming;
 };
 
 class PictureSequence {
@@ -48,10 +52,13 @@ private:
 
 // The random order's pick among count pictures: draw(count) gives 0..count-1. While the
 // pick repeats current, or another monitor shows it (taken), and there are more pictures
-// than the pick must avoid, it is drawn again, at most 300 times; the last redraw stands
-// even when it repeats.
+// than the pick must avoid, it is drawn again, at most 300 times. When the redraws find
+// nothing (every picture taken), the first picture from the last draw on, round the list,
+// that is neither current nor coming to another monitor is taken; the last redraw stands
+// when there is none, or no coming is given.
 int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<int32_t(int32_t)>& draw,
-                           const std::function<bool(int32_t)>& taken = {});
+                           const std::function<bool(int32_t)>& taken = {},
+                           const std::function<bool(int32_t)>& coming = {});
 
 // Where the place's show starts in a list of count pictures in order: the monitors share
 // the list in equal parts, the first monitor's show at its start.

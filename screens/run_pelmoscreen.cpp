@@ -321,6 +321,11 @@ bool TRunPelmoscreen::Shows(int32_t i) const
                       (m_upcoming && (i == m_upcoming->index || i == m_upcoming->partnerIndex)));
 }
 
+bool TRunPelmoscreen::Coming(int32_t i) const
+{
+    return i >= 0 && m_upcoming && i == m_upcoming->index;
+}
+
 void TRunPelmoscreen::ChooseUpcoming()
 {
     try {

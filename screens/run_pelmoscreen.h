@@ -76,6 +76,9 @@ public:
     const std::string& PairedFile() const { return m_pairedFile; }
     // Whether picture i of the list shows now or is about to (another monitor's show avoids it).
     bool Shows(int32_t i) const;
+    // Whether picture i is chosen to show next. A partner looked at beside it is not: it
+    // shows only if both turn out portraits that fit.
+    bool Coming(int32_t i) const;
     bool IsPreview() const { return m_isPreview; }
     bool FirstTick() const { return m_firstTick; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,12 +41,12 @@ TEST(PictureSequence, StartsAtItsShareAndLooksAheadWithoutChangingTheOrder)
         std::vector<int32_t> order;
     } cases[] = {
         {"one show in order", false, {}, false, {0, 1, 2, 3, 4, 0}},
-        {"the second of two", false, {1, 2, {}}, false, {2, 3, 4, 0, 1, 2}},
-        {"the third of three", false, {2, 3, {}}, false, {3, 4, 0, 1, 2, 3}},
-        {"looking ahead keeps the order", false, {1, 2, {}}, true, {2, 3, 4, 0, 1, 2}},
+        {"the second of two", false, {1, 2, {}, {}}, false, {2, 3, 4, 0, 1, 2}},
+        {"the third of three", false, {2, 3, {}, {}}, false, {3, 4, 0, 1, 2, 3}},
+        {"looking ahead keeps the order", false, {1, 2, {}, {}}, true, {2, 3, 4, 0, 1, 2}},
         {"random: a repeat is drawn again", true, {}, false, {0, 1, 2, 3, 4, 0}},
         {"random looking ahead gives the same picks", true, {}, true, {0, 1, 2, 3, 4, 0}},
-        {"random avoids the others' pictures", true, {0, 2, [](int32_t i) { return i == 1 || i == 3; }}, false,
+        {"random avoids the others' pictures", true, {0, 2, [](int32_t i) { return i == 1 || i == 3; }, {}}, false,
          {0, 2, 4, 0, 2, 4}},
     };
     for (const Case& c : cases) {
@@ -72,21 +73,37 @@ TEST(PictureSequence, StartIndexSharesTheListEqually)
     } cases[] = {{0, 1, 10, 0}, {0, 3, 10, 0}, {1, 3, 10, 3}, {2, 3, 10, 6}, {1, 2, 1, 0}, {1, 2, 0, 0},
                  {3, 2, 10, 5}, {-1, 2, 10, 0}, {1, 4, 3, 0}, {3, 4, 3, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(StartIndex(ShowPlace{c.index, c.count, {}}, c.pictures), c.start)
+        EXPECT_EQ(StartIndex(ShowPlace{c.index, c.count, {}, {}}, c.pictures), c.start)
             << c.index << " of " << c.count << ", " << c.pictures << " pictures";
 }
 
 // The random pick avoids the current picture and the others', but a list with nothing left
-// to pick ends its redraws and keeps the last.
+// to pick ends its redraws: it then takes a picture another monitor shows but is not about
+// to show, or keeps the last draw when there is none.
 TEST(RandomPictureIndex, AvoidsWhatOtherMonitorsShowWithinTheRedrawBound)
 {
     int draws = 0;
     auto counting = [&](int32_t n) { return draws++ % n; };
     EXPECT_EQ(RandomPictureIndex(4, 0, counting, [](int32_t i) { return i == 1 || i == 2; }), 3);
-    draws = 0;
     auto always = [](int32_t) { return true; };
-    RandomPictureIndex(3, 0, counting, always);
-    EXPECT_EQ(draws, 301);
+    const struct {
+        const char* what;
+        int32_t count, current;
+        std::function<bool(int32_t)> coming;
+        int32_t pick;
+    } cases[] = {
+        {"no coming given: the last draw", 3, 0, {}, 300 % 3},
+        {"none coming: the last draw", 3, 1, [](int32_t) { return false; }, 300 % 3},
+        {"the last draw is current: the next round the list", 3, 0, [](int32_t) { return false; }, 1},
+        {"one coming elsewhere: the one left", 2, 0, [](int32_t i) { return i == 0; }, 1},
+        {"the other coming elsewhere: the last draw", 2, 1, [](int32_t i) { return i == 0; }, 0},
+        {"all coming: the last draw", 3, 1, always, 300 % 3},
+    };
+    for (const auto& c : cases) {
+        draws = 0;
+        EXPECT_EQ(RandomPictureIndex(c.count, c.current, counting, always, c.coming), c.pick) << c.what;
+        EXPECT_EQ(draws, 301) << c.what;
+    }
 }
 
 class ShowSequenceTest : public ::testing::Test {
@@ -129,14 +146,16 @@ protected:
             m.host.width = kW;
             m.host.height = kH;
             m.host.paintOnRepaint = true;
-            ShowPlace place{k, count, [this, k](int32_t picture) {
-                                for (int32_t other = 0; other < static_cast<int32_t>(monitors.size()); ++other) {
-                                    const auto& d = monitors[static_cast<size_t>(other)].driver;
-                                    if (other != k && d && d->Shows(picture))
-                                        return true;
-                                }
-                                return false;
-                            }};
+            const auto elsewhere = [this, k](int32_t picture, bool comingOnly) {
+                for (int32_t other = 0; other < static_cast<int32_t>(monitors.size()); ++other) {
+                    const auto& d = monitors[static_cast<size_t>(other)].driver;
+                    if (other != k && d && (comingOnly ? d->Coming(picture) : d->Shows(picture)))
+                        return true;
+                }
+                return false;
+            };
+            ShowPlace place{k, count, [elsewhere](int32_t picture) { return elsewhere(picture, false); },
+                            [elsewhere](int32_t picture) { return elsewhere(picture, true); }};
             m.driver = std::make_unique<TRunPelmoscreen>(m.host, false, std::move(place));
             m.host.control = m.driver->ShowControl.get();
         }
@@ -192,25 +211,31 @@ TEST_F(ShowSequenceTest, EachMonitorStartsAtItsShareOfTheListAndGoesOnInOrder)
     }
 }
 
+// Also with no more pictures than monitors, where every picture is shown or about to be
+// when a show picks: the two shows then swap theirs.
 TEST_F(ShowSequenceTest, RandomMonitorsNeverShowOnePictureTogetherAndASeedRepeatsThem)
 {
     SaverSetting.ImageSequence = 1;
-    SaverSetting.PictureList = {"/nonexistent/0.png", "/nonexistent/1.png", "/nonexistent/2.png"};
-    std::vector<std::vector<int32_t>> runs[2];
-    for (auto& run : runs) {
-        platform::Rng().Pin(99);
-        Start(2);
-        for (int i = 0; i < 40; ++i) {
-            Tick();
-            run.push_back(Current());
-            ASSERT_NE(run.back()[0], run.back()[1]) << "tick " << i;
-            if (i > 0) {
-                EXPECT_NE(run[i][0], run[i - 1][0]) << "tick " << i;
-                EXPECT_NE(run[i][1], run[i - 1][1]) << "tick " << i;
+    for (const int32_t pictures : {3, 2}) {
+        SaverSetting.PictureList.clear();
+        for (int32_t p = 0; p < pictures; ++p)
+            SaverSetting.PictureList.push_back("/nonexistent/" + std::to_string(p) + ".png");
+        std::vector<std::vector<int32_t>> runs[2];
+        for (auto& run : runs) {
+            platform::Rng().Pin(99);
+            Start(2);
+            for (int i = 0; i < 40; ++i) {
+                Tick();
+                run.push_back(Current());
+                ASSERT_NE(run.back()[0], run.back()[1]) << pictures << " pictures, tick " << i;
+                if (i > 0) {
+                    EXPECT_NE(run[i][0], run[i - 1][0]) << pictures << " pictures, tick " << i;
+                    EXPECT_NE(run[i][1], run[i - 1][1]) << pictures << " pictures, tick " << i;
+                }
             }
         }
+        EXPECT_EQ(runs[0], runs[1]) << pictures << " pictures";
     }
-    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // Portraits a, b, d pair when they come one after the other; c is a landscape, so b after
