@@ -20,7 +20,7 @@ int32_t RandomPictureIndex(int32_t count, int32_t current, const std::function<i
     // Nothing is free: a picture another monitor shows now is left by it at its next
     // change, while one it is about to show would then be on both monitors.
     for (int32_t step = 0; step < count; ++step) {
-        const int32_t candidate = (i + step) % count;
+        const auto candidate = static_cast<int32_t>((int64_t{i} + step) % count);
         if (candidate != current && !coming(candidate))
             return candidate;
     }
