@@ -52,7 +52,7 @@ Picture DecodePcx(const DecodeSource& source)
           ((bits == 2 || bits == 4) && planes == 1)))
         Fail("Unsupported PCX format (" + std::to_string(bits) + " bits, " + std::to_string(planes) + " planes)");
     const int64_t width = xmax - xmin + 1, height = ymax - ymin + 1;
-    PictureBuilder builder("PCX", RowShape{width, height}, source.fit);
+    CheckPictureSize("PCX", width, height);
     if (static_cast<int64_t>(bytesPerLine) * 8 < width * bits)
         Fail("Invalid PCX header (line too short)");
 
@@ -82,6 +82,8 @@ Picture DecodePcx(const DecodeSource& source)
     // A run packet gives at most 63 bytes for its 2: no smaller file can hold the picture.
     if (in.Remaining() < (encoding ? lineBytes * static_cast<size_t>(height) / 63 * 2 : lineBytes * height))
         in.Truncated();
+    // Made once the file is known to hold the rows: a picture kept whole is allocated here.
+    PictureBuilder builder("PCX", RowShape{width, height}, source.fit);
     std::vector<uint8_t> line(lineBytes);
     uint8_t runValue = 0;
     int runLeft = 0;

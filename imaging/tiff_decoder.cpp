@@ -132,13 +132,16 @@ constexpr uint32_t kLoosestBytesPerByte = 65536;
 constexpr uint64_t kFreePixels = 16'000'000;
 
 // A picture whose bytes cannot fill it is refused before libtiff spends seconds making
-// every missing row out of nothing.
+// every missing row out of nothing, and one libtiff cannot decode before anything is
+// allocated for it.
 void CheckBytesForSize(TIFF* tif, uint32_t width, uint32_t height, size_t bytes)
 {
     uint16_t compression = COMPRESSION_NONE, bitsPerSample = 1, samples = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!TIFFIsCODECConfigured(compression))
+        Fail("Unsupported TIFF compression " + std::to_string(compression));
     uint32_t bytesPerByte = kLoosestBytesPerByte;
     for (const CompressionYield& yield : kYields)
         if (yield.compression == compression)

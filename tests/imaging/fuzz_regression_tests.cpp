@@ -91,6 +91,8 @@ TEST(FuzzRegression, ClaimsBeyondTheirBytesAreRefused)
         {"tiff-slow-fax-claim", "Invalid TIFF data: too short for a 1029 x 65535 picture"},
         // A 136-byte PCX of 1029 x 64247 pixels in no planes: no bytes a line, so no file too short.
         {"pcx-slow-no-planes", "Unsupported PCX format (1 bits, 0 planes)"},
+        // 508 bytes in a compression libtiff does not decode: 300 MB were allocated first.
+        {"tiff-oom-unknown-compression", "Unsupported TIFF compression 1024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
