@@ -52,6 +52,20 @@ struct QtShow {
     SteadyClock clock;
 };
 
+// Runs the control's transition to its end on the event loop; false when it does not end.
+bool RunToEnd(TPelmoscreen& control)
+{
+    bool complete = false;
+    control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
+    control.Start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!complete && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    control.Events().OnComplete = nullptr;
+    return complete;
+}
+
 TEST(PelmoscreenWidget, ThreadedTransitionOnTheEventLoop)
 {
     QtShow qt;
@@ -131,15 +145,8 @@ TEST(PelmoscreenWidget, DevicePixelsAndTransparentMode)
             for (int32_t x = 0; x < 64; ++x)
                 picture.SetPixel(x, y, x % 2 ? RGB(255, 0, 0) : RGB(255, 0, 255));
         control.PictureRef().Assign(picture);
-        bool complete = false;
-        control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
         widget.show();
-        control.Start();
-        QElapsedTimer waited;
-        waited.start();
-        while (!complete && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(complete);
+        ASSERT_TRUE(RunToEnd(control));
 
         struct Case {
             bool transparent;
@@ -190,15 +197,8 @@ TEST(PelmoscreenWidget, TheWindowShowsThePaintBufferExactly)
         // The old picture, shown whole at once (no effect).
         control.SetStyle(0);
         control.PictureRef().Assign(pattern(10));
-        bool complete = false;
-        control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
         window.show();
-        control.Start();
-        QElapsedTimer waited;
-        waited.start();
-        while (!complete && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(complete);
+        ASSERT_TRUE(RunToEnd(control));
 
         // Reveal from the left, by hand: the frame at 37 repaints a band of the control.
         control.SetStyle(2);
@@ -226,20 +226,6 @@ TEST(PelmoscreenWidget, TheWindowShowsThePaintBufferExactly)
         EXPECT_EQ(shown.pixel(5 + 82, 3 + 62), qRgb(0, 0, 0));
         control.Stop();
     }
-}
-
-// Runs the control's transition to its end on the event loop; false when it does not end.
-bool RunToEnd(TPelmoscreen& control)
-{
-    bool complete = false;
-    control.Events().OnComplete = [&](TCustomPelmoscreen&) { complete = true; };
-    control.Start();
-    QElapsedTimer waited;
-    waited.start();
-    while (!complete && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    control.Events().OnComplete = nullptr;
-    return complete;
 }
 
 // A window whose scale changes after its first frame, its size in logical pixels staying
